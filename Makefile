@@ -1,0 +1,50 @@
+# The two commands of the README: `make run` and `make test`. Both set up what is missing first.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: run test build test-build sanitize fuzz bench install clean deps-run deps-test deps-fuzz
+
+deps-run:
+	@scripts/setup-deps.sh run
+deps-test:
+	@scripts/setup-deps.sh test
+deps-fuzz:
+	@scripts/setup-deps.sh fuzz
+
+build/CMakeCache.txt:
+	cmake --preset default >/dev/null
+
+build: deps-run build/CMakeCache.txt
+	cmake --build --preset default --target tallymoor -j $(JOBS)
+
+run: build
+	./build/tallymoor
+
+test-build: deps-test build/CMakeCache.txt
+	cmake --build --preset default -j $(JOBS)
+
+test: test-build
+	ctest --preset default -j $(JOBS)
+
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, halting on the first finding.
+sanitize: deps-test
+	@[ -f build-sanitize/CMakeCache.txt ] || cmake --preset sanitize >/dev/null
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
+
+# libFuzzer targets, each run for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: deps-fuzz
+	@[ -f build-fuzz/CMakeCache.txt ] || cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+bench: deps-test
+	@[ -f build-release/CMakeCache.txt ] || cmake --preset release >/dev/null
+	cmake --build --preset release --target tallymoor_bench -j $(JOBS)
+	./build-release/tallymoor_bench
+
+install: build
+	cmake --install build
+
+clean:
+	rm -rf build build-sanitize build-fuzz build-release

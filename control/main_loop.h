@@ -1,0 +1,9 @@
+#pragma once
+#include "control/run_state.h"
+
+namespace tallymoor {
+
+// The whole program: title, runs until q, the closing screens. Returns the exit status.
+int run_program(RunState& rs);
+
+} // namespace tallymoor

@@ -1,0 +1,5 @@
+#include "evaluation/stand.h"
+
+namespace tallymoor {
+void playstd(RunState&) {}
+} // namespace tallymoor

@@ -1,0 +1,73 @@
+#pragma once
+// The console, as the program sees it: text out, numbers in by the "%i" rules from a line
+// buffer, and single keys straight from the keyboard, never from that buffer.
+//
+// All program output goes through here. While a graphics mode is active the display takes
+// console text (drawn at the text cursor) and is told when a key wait begins, so it can show
+// the frame.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+// ---- what the program calls ---------------------------------------------------------------
+void write_line(const char* text); // the text, then a line break
+void write_text(const char* text); // the text alone
+int format_text(char* buf, std::size_t size, const char* fmt, ...)
+    __attribute__((format(printf, 3, 4)));
+void read_number(int16_t& field); // "%i" into a 16-bit field; nothing stored if nothing converts
+int getche();                     // one key, echoed; returns the keystroke's first byte (0..255)
+int getch();                      // one key, not echoed
+
+// ---- what the display hooks in ------------------------------------------------------------
+class ConsoleScreen {
+  public:
+    virtual ~ConsoleScreen() = default;
+    virtual void console_text(std::string_view text) = 0; // console output in a graphics mode
+    virtual void key_wait_begin() = 0;                   // about to block for a key: show the frame
+    virtual void key_wait_resized() = 0;                 // the terminal changed size during the wait
+};
+// nullptr: text mode, console output goes to standard output as it is.
+void set_console_screen(ConsoleScreen* screen);
+
+// Bytes straight to the terminal (frames, cursor control), written at once and whole.
+void write_raw(std::string_view bytes);
+// Bytes the console writes to the terminal whenever it restores the user's settings (exit,
+// signals, suspend), e.g. to show the cursor again. At most 63 bytes; kept in a static buffer.
+void set_restore_sequence(std::string_view bytes);
+
+struct TermSize {
+    int cols = 80, rows = 24, xpixel = 0, ypixel = 0;
+};
+bool stdout_is_terminal();
+bool stdin_is_terminal();
+TermSize terminal_size();
+// Writes a request to the terminal and collects the reply up to and including `terminator`,
+// waiting at most timeout_ms. Empty when the terminal does not answer or is not a terminal.
+std::string query_terminal(std::string_view request, char terminator, int timeout_ms);
+
+// ---- backends -----------------------------------------------------------------------------
+// The device behind the console: the real terminal (the default) or a test script.
+class ConsoleBackend {
+  public:
+    virtual ~ConsoleBackend() = default;
+    virtual void write(std::string_view bytes) = 0;
+    // One whole line, line feed included (a last line may lack it); false at end of input.
+    virtual bool read_line(std::string& line) = 0;
+    // One keystroke's bytes (an escape sequence or a UTF-8 character is one); nullopt at end of
+    // input.
+    virtual std::optional<std::string> read_key(bool echo) = 0;
+    // Called when a key read meets the end of input. The real backend restores the terminal and
+    // exits with status 0; a test backend throws EndOfInput.
+    [[noreturn]] virtual void end_of_input() = 0;
+};
+struct EndOfInput {};
+
+// Installs a backend for this process; returns the previous one. nullptr restores the default.
+std::unique_ptr<ConsoleBackend> install_console_backend(std::unique_ptr<ConsoleBackend> backend);
+
+} // namespace pc

@@ -1,0 +1,32 @@
+#pragma once
+// The screen service: one display per process, in the terminal's own text mode (-1) or one of
+// the graphics modes 6, 8, 15, 16, 18 and 64. Entry points keep their historical names.
+#include <cstdint>
+
+#include "platform/display/frame.h"
+#include "platform/display/videoconfig.h"
+
+namespace pc {
+
+constexpr int16_t _DEFAULTMODE = -1;
+constexpr int16_t _GBORDER = 2;
+constexpr int16_t _GFILLINTERIOR = 3;
+constexpr int16_t _GCLEARSCREEN = 0;
+
+void _getvideoconfig(videoconfig& vc);
+int16_t _setvideomode(int16_t mode); // non-zero when the mode was set
+int16_t _setcolor(int16_t color);
+int16_t _settextcolor(int16_t color);
+void _clearscreen(int16_t area);
+int16_t _rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void _settextposition(int16_t row, int16_t col); // 1-based
+void _outtext(const char* text);
+
+// The picture of the active graphics mode; nullptr in text mode.
+Frame* active_frame();
+int16_t current_color();
+
+// What _getvideoconfig reports as the adapter: decided from the terminal, or forced by tests.
+void force_adapter(int16_t adapter, int16_t monitor); // adapter 0: back to detection
+
+} // namespace pc

@@ -1,0 +1,37 @@
+#pragma once
+// A graphics mode's picture: an indexed framebuffer and, beside it, the text layer that knows
+// which character cells hold text (character and colours) until a later drawing covers them.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+struct TextCell {
+    uint8_t ch = ' '; // code page 437
+    uint8_t fg = 0;
+    uint8_t bg = 0;
+    bool text = false; // false: the cell shows pixels only
+};
+
+struct Frame {
+    int16_t mode = -1;
+    int width = 0, height = 0;   // pixels
+    int cols = 0, rows = 0;      // text cells
+    int cell_w = 8, cell_h = 16; // pixels per text cell
+    int ncolors = 16;
+    std::vector<uint8_t> pixels; // width * height colour indices, row-major
+    std::vector<TextCell> cells; // cols * rows, row-major
+    std::array<uint32_t, 16> palette{}; // 0xRRGGBB for each index below ncolors
+
+    uint8_t pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
+    const TextCell& cell(int row, int col) const { // 0-based
+        return cells[static_cast<std::size_t>(row * cols + col)];
+    }
+    TextCell& cell(int row, int col) { return cells[static_cast<std::size_t>(row * cols + col)]; }
+};
+
+// A frame of the given geometry, cleared to colour 0 with no text.
+Frame make_frame(int16_t mode, int width, int height, int cols, int rows, int ncolors);
+
+} // namespace pc

@@ -1,0 +1,106 @@
+#include "platform/display/painter.h"
+
+#include <algorithm>
+
+#include "platform/display/font.h"
+
+namespace pc {
+
+Painter::Painter(Frame& frame) : f_(frame) { clear_clip(); }
+
+void Painter::set_clip(int x1, int y1, int x2, int y2) {
+    cx1_ = std::max(0, std::min(x1, x2));
+    cy1_ = std::max(0, std::min(y1, y2));
+    cx2_ = std::min(f_.width - 1, std::max(x1, x2));
+    cy2_ = std::min(f_.height - 1, std::max(y1, y2));
+}
+
+void Painter::clear_clip() {
+    cx1_ = 0;
+    cy1_ = 0;
+    cx2_ = f_.width - 1;
+    cy2_ = f_.height - 1;
+}
+
+void Painter::covered(int x1, int y1, int x2, int y2) {
+    if (f_.cols <= 0 || f_.rows <= 0) return;
+    const int c1 = x1 / f_.cell_w, c2 = std::min(f_.cols - 1, x2 / f_.cell_w);
+    const int r1 = y1 / f_.cell_h, r2 = std::min(f_.rows - 1, y2 / f_.cell_h);
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c) f_.cell(r, c).text = false;
+}
+
+void Painter::fill_rect(int x1, int y1, int x2, int y2, uint8_t color) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, cx1_);
+    y1 = std::max(y1, cy1_);
+    x2 = std::min(x2, cx2_);
+    y2 = std::min(y2, cy2_);
+    if (x1 > x2 || y1 > y2) return;
+    for (int y = y1; y <= y2; ++y) {
+        auto row = f_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * f_.width;
+        std::fill(row + x1, row + x2 + 1, color);
+    }
+    covered(x1, y1, x2, y2);
+}
+
+void Painter::hline(int x1, int x2, int y, uint8_t color) { fill_rect(x1, y, x2, y, color); }
+void Painter::vline(int x, int y1, int y2, uint8_t color) { fill_rect(x, y1, x, y2, color); }
+
+void Painter::draw_rect(int x1, int y1, int x2, int y2, uint8_t color) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    hline(x1, x2, y1, color);
+    hline(x1, x2, y2, color);
+    vline(x1, y1, y2, color);
+    vline(x2, y1, y2, color);
+}
+
+void Painter::fill_pattern(int x1, int y1, int x2, int y2, uint8_t color,
+                           const FillPattern& pattern, std::optional<uint8_t> background) {
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, cx1_);
+    y1 = std::max(y1, cy1_);
+    x2 = std::min(x2, cx2_);
+    y2 = std::min(y2, cy2_);
+    if (x1 > x2 || y1 > y2) return;
+    for (int y = y1; y <= y2; ++y) {
+        const uint8_t bits = pattern[static_cast<std::size_t>(y & 7)];
+        for (int x = x1; x <= x2; ++x) {
+            const bool set = (bits >> (7 - (x & 7))) & 1;
+            if (set)
+                f_.pixels[static_cast<std::size_t>(y * f_.width + x)] = color;
+            else if (background)
+                f_.pixels[static_cast<std::size_t>(y * f_.width + x)] = *background;
+        }
+    }
+    covered(x1, y1, x2, y2);
+}
+
+void Painter::draw_text(int row, int col, std::string_view text, uint8_t fg, uint8_t bg) {
+    if (row < 0 || row >= f_.rows) return;
+    for (char c : text) {
+        if (col >= 0 && col < f_.cols) {
+            const uint8_t ch = static_cast<uint8_t>(c);
+            const int x0 = col * f_.cell_w, y0 = row * f_.cell_h;
+            const uint8_t* g = glyph(ch, f_.cell_h);
+            for (int dy = 0; dy < f_.cell_h && y0 + dy < f_.height; ++dy) {
+                const uint8_t bits = g ? g[dy] : 0;
+                for (int dx = 0; dx < f_.cell_w && x0 + dx < f_.width; ++dx) {
+                    // A cell wider than the glyph repeats its last column for line characters.
+                    const int gx = dx < 8 ? dx : ((ch >= 0xC0 && ch <= 0xDF) ? 7 : 8);
+                    const bool set = gx < 8 && ((bits >> (7 - gx)) & 1);
+                    f_.pixels[static_cast<std::size_t>((y0 + dy) * f_.width + x0 + dx)] =
+                        set ? fg : bg;
+                }
+            }
+            TextCell& cell = f_.cell(row, col);
+            cell = TextCell{ch, fg, bg, true};
+        }
+        ++col;
+    }
+}
+
+} // namespace pc

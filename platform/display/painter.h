@@ -1,0 +1,40 @@
+#pragma once
+// Drawing into a frame. Each call does one visible thing, clips at entry and never fails.
+// Coordinates are pixels, origin top left, both corners included.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/display/frame.h"
+
+namespace pc {
+
+using FillPattern = std::array<uint8_t, 8>; // 8x8, one byte a pixel row, bit 7 leftmost
+
+class Painter {
+  public:
+    explicit Painter(Frame& frame);
+    // Narrows drawing to a rectangle (inclusive); the frame's edges always clip.
+    void set_clip(int x1, int y1, int x2, int y2);
+    void clear_clip();
+
+    void fill_rect(int x1, int y1, int x2, int y2, uint8_t color);
+    void draw_rect(int x1, int y1, int x2, int y2, uint8_t color); // one-pixel outline
+    // Set bits take `color`; clear bits take `background`, or stay as they are without one.
+    // The pattern is anchored to the screen, so neighbouring fills line up.
+    void fill_pattern(int x1, int y1, int x2, int y2, uint8_t color, const FillPattern& pattern,
+                      std::optional<uint8_t> background = std::nullopt);
+    void hline(int x1, int x2, int y, uint8_t color);
+    void vline(int x, int y1, int y2, uint8_t color);
+    // Text at character cells, 0-based row and column: each character paints its whole cell,
+    // glyph in fg, the rest in bg, and the text layer records it. Cells off the grid are skipped.
+    void draw_text(int row, int col, std::string_view text, uint8_t fg, uint8_t bg = 0);
+
+  private:
+    void covered(int x1, int y1, int x2, int y2); // drops text from cells a drawing touches
+    Frame& f_;
+    int cx1_, cy1_, cx2_, cy2_;
+};
+
+} // namespace pc

@@ -1,0 +1,3 @@
+#pragma once
+// The chart service the results chart is drawn with.
+#include "platform/chart/pgchart.h"

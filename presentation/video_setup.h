@@ -1,0 +1,15 @@
+#pragma once
+#include "control/run_state.h"
+
+namespace tallymoor {
+
+// Picks the graphics mode for the adapter and switches to it; ends the program with a message
+// when the adapter supports none.
+void graphics_mode(RunState& rs);
+// Waits for a key (not echoed, discarded) and returns to the start-up text mode.
+void end_graphic();
+void plate1(RunState& rs); // title screen
+void plate2(RunState& rs); // strategy table
+void plate3(RunState& rs); // about screen
+
+} // namespace tallymoor

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs, and only the ones that are missing.
+#   scripts/setup-deps.sh run    what building and starting the program needs
+#   scripts/setup-deps.sh test   the above plus the test, benchmark and tool dependencies
+#   scripts/setup-deps.sh fuzz   the above plus clang for the fuzzing build
+set -euo pipefail
+
+run_pkgs=(g++ make cmake pkg-config gzip libchafa-dev libglib2.0-dev console-setup-linux)
+test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev libpng-dev clang-format)
+fuzz_pkgs=(clang libclang-rt-dev)
+
+want=("${run_pkgs[@]}")
+case "${1:-run}" in
+run) ;;
+test) want+=("${test_pkgs[@]}") ;;
+fuzz) want+=("${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
+*) echo "usage: $0 run|test|fuzz" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing missing packages: ${missing[*]}"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
