@@ -1,5 +1,50 @@
 #include "control/main_loop.h"
 
+#include "control/io_card.h"
+#include "evaluation/action.h"
+#include "evaluation/stand.h"
+#include "platform/console/console.h"
+#include "presentation/results_chart.h"
+#include "presentation/video_setup.h"
+#include "simulation/card_source.h"
+#include "simulation/hands.h"
+
 namespace tallymoor {
-int run_program(RunState&) { return 0; }
+namespace {
+
+char fold(int key) {
+    const char c = static_cast<char>(key);
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+int run_program(RunState& rs) {
+    graphics_mode(rs);
+    plate1(rs);
+    end_graphic();
+
+    do {
+        srand(static_cast<uint16_t>(rs.seed + static_cast<uint16_t>(rs.nrun)));
+        rs.nrun = wrap16(rs.nrun + 1);
+        init(rs);
+        io_card(rs);
+        histog(rs);
+        playstd(rs);
+        if (rs.choice != 's') playhit(rs);
+        evifhit(rs);
+        graphics_mode(rs);
+        graf_hi(rs);
+        pc::write_line(" press [q] to quit ");
+        rs.choice = fold(pc::getche());
+    } while (rs.choice != 'q');
+
+    graphics_mode(rs);
+    plate2(rs);
+    pc::getch();
+    plate3(rs);
+    end_graphic();
+    return 0;
+}
+
 } // namespace tallymoor

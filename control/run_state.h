@@ -69,6 +69,8 @@ struct RunState {
 };
 
 // Wrapping 16-bit arithmetic, spelled once.
-constexpr int16_t wrap16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+constexpr int16_t wrap16(int32_t v) {
+    return static_cast<int16_t>(static_cast<uint16_t>(v));
+}
 
 } // namespace tallymoor

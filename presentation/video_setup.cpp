@@ -1,9 +1,134 @@
 #include "presentation/video_setup.h"
 
+#include <cstdlib>
+#include <string_view>
+
+#include "presentation/screen.h"
+
 namespace tallymoor {
-void graphics_mode(RunState&) {}
-void end_graphic() {}
-void plate1(RunState&) {}
-void plate2(RunState&) {}
-void plate3(RunState&) {}
+namespace {
+
+struct ScreenLine {
+    int16_t row;
+    std::string_view text;
+};
+
+constexpr std::string_view kHitAnyKey = "             Hit Any Key                    ";
+
+constexpr ScreenLine kTitle[] = {
+    {10, " Blackjack Strategy Using Expected Value    "},
+    {11, "Expected Value is Probability times Payout  "},
+    {12, "EV over 1 .................. Player Profit  "},
+    {13, "EV less than 1 .......... Casino Advantage  "},
+    {14, "Select .... Players Cards / Dealers Upcard  "},
+    {15, "Select ... Hit / Stand  /  Double  / Split  "},
+    {16, "Play 4000 Hands ............. Graph Result  "},
+    {17, "Learn Best Playing Strategy ... ie  MAX EV  "},
+    {20, kHitAnyKey},
+};
+
+constexpr ScreenLine kStrategy[] = {
+    {8, "A Simple Strategy Table with  .996 EV"},
+    {10, "player     dealer     then     else  "},
+    {11, "                                     "},
+    {12, "4-7                   hit            "},
+    {13, "8-11       7-A        hit      double"},
+    {14, "12-14      7-A        hit      stand "},
+    {15, "15-16      A          hit      stand "},
+    {16, "17-20                 stand          "},
+    {17, "A,2-6      7-A        hit      double"},
+    {18, "A,7        7-A        stand    double"},
+    {19, "A,8-10                stand          "},
+    {20, "A's,7's,8's           split          "},
+    {25, kHitAnyKey},
+};
+
+constexpr ScreenLine kAbout[] = {
+    {10, "                                            "},
+    {11, "Tallymoor Blackjack Advisor                 "},
+    {12, "Moorside Lane, Counting House               "},
+    {13, "Tallymoor                                   "},
+    {18, "Every figure is an estimate from 4000 hands "},
+    {20, kHitAnyKey},
+};
+
+template <std::size_t N> constexpr bool all_of_width(const ScreenLine (&lines)[N], std::size_t w) {
+    for (const ScreenLine& l : lines)
+        if (l.text.size() != w) return false;
+    return true;
+}
+static_assert(all_of_width(kTitle, 44));
+static_assert(all_of_width(kAbout, 44));
+
+void frame(const RunState& rs) {
+    pc::_setcolor(9);
+    pc::_clearscreen(pc::_GCLEARSCREEN);
+    pc::_rectangle(pc::_GFILLINTERIOR, 50, 50, static_cast<int16_t>(rs.maxx - 51),
+                   static_cast<int16_t>(rs.maxy - 51));
+    pc::_setcolor(7);
+    pc::_rectangle(pc::_GBORDER, 60, 60, static_cast<int16_t>(rs.maxx - 61),
+                   static_cast<int16_t>(rs.maxy - 61));
+    pc::_rectangle(pc::_GBORDER, 70, 70, static_cast<int16_t>(rs.maxx - 71),
+                   static_cast<int16_t>(rs.maxy - 71));
+    pc::_settextcolor(14);
+}
+
+template <std::size_t N> void plate(const RunState& rs, const ScreenLine (&lines)[N]) {
+    frame(rs);
+    for (const ScreenLine& l : lines) {
+        pc::_settextposition(l.row, 20);
+        pc::_outtext(std::string(l.text).c_str());
+    }
+}
+
+int16_t mode_for(const pc::videoconfig& vc) {
+    switch (vc.adapter) {
+    case 2:
+        return 6;
+    case 4:
+    case 68:
+        return vc.monitor == 1 ? 15 : 16;
+    case 8:
+    case 16:
+    case 72:
+        return 18;
+    case 32:
+        return 8;
+    case 66:
+        return 64;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void graphics_mode(RunState& rs) {
+    pc::_getvideoconfig(rs.vc);
+    const int16_t mode = mode_for(rs.vc);
+    if (mode == 0) {
+        pc::write_text("This program requires a CGA, EGA, VGA, or Hercules card\n");
+        std::exit(0);
+    }
+    pc::_setvideomode(mode);
+    pc::_getvideoconfig(rs.vc);
+    rs.maxx = wrap16(rs.vc.numxpixels - 1);
+    rs.maxy = wrap16(rs.vc.numypixels - 1);
+}
+
+void end_graphic() {
+    pc::getch();
+    pc::_setvideomode(pc::_DEFAULTMODE);
+}
+
+void plate1(RunState& rs) {
+    plate(rs, kTitle);
+}
+void plate2(RunState& rs) {
+    plate(rs, kStrategy);
+}
+void plate3(RunState& rs) {
+    plate(rs, kAbout);
+}
+
 } // namespace tallymoor

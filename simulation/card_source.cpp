@@ -2,6 +2,8 @@
 
 namespace tallymoor {
 void srand(uint16_t) {}
-int16_t rand() { return 0; }
+int16_t rand() {
+    return 0;
+}
 void hitme(RunState&) {}
 } // namespace tallymoor

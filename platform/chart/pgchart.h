@@ -7,8 +7,8 @@
 namespace pc {
 
 struct palentry {
-    uint16_t color;             // colour index of the display
-    uint16_t style;             // line-style bit mask
+    uint16_t color;              // colour index of the display
+    uint16_t style;              // line-style bit mask
     std::array<uint8_t, 8> fill; // 8x8 fill pattern, one byte a pixel row
     char plotchar;
 };

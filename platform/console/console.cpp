@@ -1,9 +1,9 @@
 // Placeholder console over plain standard input and output, until the terminal layer arrives.
 #include "platform/console/console.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -61,7 +61,9 @@ void write_line(const char* text) {
     out(text);
     out("\n");
 }
-void write_text(const char* text) { out(text); }
+void write_text(const char* text) {
+    out(text);
+}
 
 int format_text(char* buf, std::size_t size, const char* fmt, ...) {
     va_list ap;
@@ -87,16 +89,32 @@ void read_number(int16_t& field) {
     field = static_cast<int16_t>(static_cast<uint16_t>(v));
 }
 
-int getche() { return key(true); }
-int getch() { return key(false); }
+int getche() {
+    return key(true);
+}
+int getch() {
+    return key(false);
+}
 
-void set_console_screen(ConsoleScreen* screen) { g_screen = screen; }
-void write_raw(std::string_view bytes) { backend()->write(bytes); }
+void set_console_screen(ConsoleScreen* screen) {
+    g_screen = screen;
+}
+void write_raw(std::string_view bytes) {
+    backend()->write(bytes);
+}
 void set_restore_sequence(std::string_view) {}
-bool stdout_is_terminal() { return isatty(1) == 1; }
-bool stdin_is_terminal() { return isatty(0) == 1; }
-TermSize terminal_size() { return {}; }
-std::string query_terminal(std::string_view, char, int) { return {}; }
+bool stdout_is_terminal() {
+    return isatty(1) == 1;
+}
+bool stdin_is_terminal() {
+    return isatty(0) == 1;
+}
+TermSize terminal_size() {
+    return {};
+}
+std::string query_terminal(std::string_view, char, int) {
+    return {};
+}
 
 std::unique_ptr<ConsoleBackend> install_console_backend(std::unique_ptr<ConsoleBackend> b) {
     auto old = std::move(backend());

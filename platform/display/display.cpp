@@ -89,8 +89,12 @@ int16_t _setvideomode(int16_t mode) {
     return 0;
 }
 
-Frame* active_frame() { return dev().frame ? &*dev().frame : nullptr; }
-int16_t current_color() { return dev().color; }
+Frame* active_frame() {
+    return dev().frame ? &*dev().frame : nullptr;
+}
+int16_t current_color() {
+    return dev().color;
+}
 
 int16_t _setcolor(int16_t color) {
     const int16_t old = dev().color;

@@ -20,8 +20,8 @@ struct Frame {
     int cols = 0, rows = 0;      // text cells
     int cell_w = 8, cell_h = 16; // pixels per text cell
     int ncolors = 16;
-    std::vector<uint8_t> pixels; // width * height colour indices, row-major
-    std::vector<TextCell> cells; // cols * rows, row-major
+    std::vector<uint8_t> pixels;        // width * height colour indices, row-major
+    std::vector<TextCell> cells;        // cols * rows, row-major
     std::array<uint32_t, 16> palette{}; // 0xRRGGBB for each index below ncolors
 
     uint8_t pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }

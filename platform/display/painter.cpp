@@ -6,7 +6,9 @@
 
 namespace pc {
 
-Painter::Painter(Frame& frame) : f_(frame) { clear_clip(); }
+Painter::Painter(Frame& frame) : f_(frame) {
+    clear_clip();
+}
 
 void Painter::set_clip(int x1, int y1, int x2, int y2) {
     cx1_ = std::max(0, std::min(x1, x2));
@@ -27,7 +29,8 @@ void Painter::covered(int x1, int y1, int x2, int y2) {
     const int c1 = x1 / f_.cell_w, c2 = std::min(f_.cols - 1, x2 / f_.cell_w);
     const int r1 = y1 / f_.cell_h, r2 = std::min(f_.rows - 1, y2 / f_.cell_h);
     for (int r = r1; r <= r2; ++r)
-        for (int c = c1; c <= c2; ++c) f_.cell(r, c).text = false;
+        for (int c = c1; c <= c2; ++c)
+            f_.cell(r, c).text = false;
 }
 
 void Painter::fill_rect(int x1, int y1, int x2, int y2, uint8_t color) {
@@ -45,8 +48,12 @@ void Painter::fill_rect(int x1, int y1, int x2, int y2, uint8_t color) {
     covered(x1, y1, x2, y2);
 }
 
-void Painter::hline(int x1, int x2, int y, uint8_t color) { fill_rect(x1, y, x2, y, color); }
-void Painter::vline(int x, int y1, int y2, uint8_t color) { fill_rect(x, y1, x, y2, color); }
+void Painter::hline(int x1, int x2, int y, uint8_t color) {
+    fill_rect(x1, y, x2, y, color);
+}
+void Painter::vline(int x, int y1, int y2, uint8_t color) {
+    fill_rect(x, y1, x, y2, color);
+}
 
 void Painter::draw_rect(int x1, int y1, int x2, int y2, uint8_t color) {
     if (x1 > x2) std::swap(x1, x2);

@@ -11,8 +11,10 @@ TEST(RunState, StartsAtZeroButForTheTwoBuiltInSettings) {
     EXPECT_EQ(rs.seed, 12345);
     EXPECT_EQ(rs.nrun, 0);
     EXPECT_EQ(rs.choice, 0);
-    for (int16_t v : rs.dhist) EXPECT_EQ(v, 0);
-    for (float v : rs.hvalues) EXPECT_EQ(v, 0.0f);
+    for (int16_t v : rs.dhist)
+        EXPECT_EQ(v, 0);
+    for (float v : rs.hvalues)
+        EXPECT_EQ(v, 0.0f);
     EXPECT_EQ(rs.vc.adapter, 0);
     EXPECT_EQ(rs.textbuf.size(), 82u);
 }
