@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "control/run_state.h"
 
 namespace tallymoor {
@@ -7,5 +9,11 @@ namespace tallymoor {
 void playhit(RunState& rs);
 // EV of the chosen action from the pairing's counts; 0 for stand.
 void evifhit(RunState& rs);
+
+// The pool bucket (16..22) that a draw r (0..32767) picks: each of the seven takes a seventh of
+// the values, whatever it holds, so the pairing's draws are uniform over buckets, not hands.
+constexpr int16_t pool_bucket(int16_t r) {
+    return static_cast<int16_t>(16 + 7 * static_cast<int32_t>(r) / 32768);
+}
 
 } // namespace tallymoor

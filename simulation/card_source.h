@@ -14,4 +14,7 @@ int16_t rand();
 // Draws one card with one rand() and adds it to total under the ace rule.
 void hitme(RunState& rs);
 
+// The raw 32-bit state, read only: lets tests and benchmarks count how many steps a run took.
+uint32_t rand_state();
+
 } // namespace tallymoor

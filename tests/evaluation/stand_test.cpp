@@ -1,0 +1,103 @@
+#include "evaluation/stand.h"
+
+#include <gtest/gtest.h>
+
+namespace tallymoor {
+namespace {
+
+// A dealer tally of 4000 hands: 17 1000, 18 1000, 19 500, 20 500, bust 1000.
+Tally example_tally() {
+    Tally t{};
+    t[17] = 1000;
+    t[18] = 1000;
+    t[19] = 500;
+    t[20] = 500;
+    t[22] = 1000;
+    return t;
+}
+
+// 17 1000, 21 1000 of which all are blackjacks, bust 2000.
+Tally blackjack_tally() {
+    Tally t{};
+    t[17] = 1000;
+    t[21] = 1000;
+    t[22] = 2000;
+    return t;
+}
+
+struct StandRow {
+    const char* name;
+    int16_t card1, card2, phand;
+    char choice;
+    Tally dealer;
+    int16_t dbj;
+    float evstand;
+};
+
+const StandRow kStand[] = {
+    {"20 against the example tally", 10, 10, 20, 'h', example_tally(), 0, 1.875f},
+    {"16 or less wins only on a dealer bust", 10, 6, 16, 'h', example_tally(), 0, 0.5f},
+    {"17 ties the dealer's 17s", 10, 7, 17, 's', example_tally(), 0, 0.75f},
+    {"natural with no dealer blackjack", 11, 10, 21, 's', example_tally(), 0, 2.5f},
+    {"natural, ace typed as 1", 1, 10, 11, 'h', example_tally(), 0, 2.5f},
+    {"natural ties only dealer blackjacks", 10, 11, 21, 'd', blackjack_tally(), 1000, 2.125f},
+    {"two aces typed 11 and 11 stand on 12", 11, 11, 22, 's', example_tally(), 0, 0.5f},
+    {"two aces typed 1 and 1 stand on 12", 1, 1, 2, 's', example_tally(), 0, 0.5f},
+    {"split aces stand on 11: the second ace adds nothing", 1, 1, 1, 'p', example_tally(), 0, 0.5f},
+    {"a split of no pair keeps both cards: ace and ten stand as a natural", 1, 10, 11, 'p',
+     blackjack_tally(), 1000, 2.125f},
+    {"hidden key: standing on 0", 10, 7, 0, 'c', example_tally(), 0, 0.5f},
+    {"hidden key with a typed 1 and 1: standing on 20", 1, 1, 0, 'c', example_tally(), 0, 1.875f},
+    {"24 or more wins only on a dealer bust", 17, 17, 34, 's', example_tally(), 0, 0.5f},
+    {"below 0 wins only on a dealer bust", -9, 2, -7, 's', example_tally(), 0, 0.5f},
+};
+
+TEST(Playstd, ExpectedValueOfStanding) {
+    for (const StandRow& row : kStand) {
+        SCOPED_TRACE(row.name);
+        RunState rs;
+        rs.card1 = row.card1;
+        rs.card2 = row.card2;
+        rs.phand = row.phand;
+        rs.choice = row.choice;
+        rs.dhist = row.dealer;
+        rs.dbj = row.dbj;
+        playstd(rs);
+        EXPECT_EQ(rs.evstand, row.evstand);
+        EXPECT_EQ(rs.pdbust, static_cast<float>(row.dealer[22] / 4000.0));
+    }
+}
+
+TEST(Playstd, QuotientsAreRoundedOnceAtTheStore) {
+    RunState rs;
+    rs.nhand = 3;
+    rs.dhist[17] = 1;
+    rs.dhist[22] = 2;
+    rs.card1 = 10;
+    rs.card2 = 8;
+    rs.phand = 18;
+    playstd(rs);
+    const float pdbust = static_cast<float>(2.0 / 3.0);
+    EXPECT_EQ(rs.pdbust, pdbust);
+    // pwin = sum of 17 over 3 + pdbust, each rounded to float when stored.
+    const float pwin = static_cast<float>(static_cast<double>(static_cast<float>(1.0 / 3.0)) +
+                                          static_cast<double>(pdbust));
+    EXPECT_EQ(rs.evstand, static_cast<float>(2.0 * static_cast<double>(pwin)));
+}
+
+TEST(Playstd, CopiesBothTallies) {
+    RunState rs;
+    rs.dhist = example_tally();
+    for (std::size_t t = 0; t < rs.phist.size(); ++t)
+        rs.phist[t] = static_cast<int16_t>(t * 7);
+    rs.dhist2.fill(-1);
+    rs.phist2.fill(-1);
+    rs.phand = 20;
+    rs.choice = 's';
+    playstd(rs);
+    EXPECT_EQ(rs.dhist2, rs.dhist);
+    EXPECT_EQ(rs.phist2, rs.phist);
+}
+
+} // namespace
+} // namespace tallymoor
