@@ -10,14 +10,6 @@
 #include "simulation/hands.h"
 
 namespace tallymoor {
-namespace {
-
-char fold(int key) {
-    const char c = static_cast<char>(key);
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
 
 int run_program(RunState& rs) {
     graphics_mode(rs);
@@ -36,7 +28,7 @@ int run_program(RunState& rs) {
         graphics_mode(rs);
         graf_hi(rs);
         pc::write_line(" press [q] to quit ");
-        rs.choice = fold(pc::getche());
+        rs.choice = fold_key(pc::getche());
     } while (rs.choice != 'q');
 
     graphics_mode(rs);

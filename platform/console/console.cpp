@@ -1,66 +1,98 @@
-// Placeholder console over plain standard input and output, until the terminal layer arrives.
+// The console's front: output buffering, the line buffer of the number reads, key reads with
+// their echo, and the choice of device.
 #include "platform/console/console.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include "platform/console/backend.h"
+#include "platform/console/keystroke.h"
+#include "platform/console/number_scan.h"
+#include "platform/console/terminal.h"
 
 namespace pc {
 namespace {
 
-class StdioBackend : public ConsoleBackend {
-  public:
-    void write(std::string_view bytes) override {
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-        std::fflush(stdout);
-    }
-    bool read_line(std::string& line) override {
-        line.clear();
-        int c;
-        while ((c = std::fgetc(stdin)) != EOF) {
-            line.push_back(static_cast<char>(c));
-            if (c == '\n') break;
-        }
-        return !line.empty();
-    }
-    std::optional<std::string> read_key(bool) override {
-        const int c = std::fgetc(stdin);
-        if (c == EOF) return std::nullopt;
-        return std::string(1, static_cast<char>(c));
-    }
-    [[noreturn]] void end_of_input() override { std::exit(0); }
+// Output this large is written out even before the next read.
+constexpr std::size_t kFlushAt = 1 << 16;
+
+struct Console {
+    std::unique_ptr<ConsoleBackend> installed; // a test device, when one is in
+    ConsoleBackend* standard = nullptr;        // made on first use, never destroyed
+    std::string out;
+    std::string line; // the current line of the number reads and how far they have got
+    std::size_t pos = 0;
+    ConsoleScreen* screen = nullptr;
 };
 
-std::unique_ptr<ConsoleBackend>& backend() {
-    static std::unique_ptr<ConsoleBackend> b = std::make_unique<StdioBackend>();
-    return b;
+// Never destroyed: the exit hook flushes through it after static destructors may have run.
+Console& con() {
+    static Console* c = new Console;
+    return *c;
 }
-ConsoleScreen* g_screen = nullptr;
-std::string g_line;
-std::size_t g_pos = 0;
+
+void flush_at_exit() {
+    flush_output();
+}
+
+ConsoleBackend& backend() {
+    Console& c = con();
+    if (c.installed) return *c.installed;
+    if (!c.standard) {
+        term::start(flush_at_exit);
+        c.standard = detail::make_terminal_backend().release();
+    }
+    return *c.standard;
+}
 
 void out(std::string_view s) {
-    if (g_screen)
-        g_screen->console_text(s);
-    else
-        backend()->write(s);
+    Console& c = con();
+    if (c.screen) {
+        c.screen->console_text(s);
+        return;
+    }
+    c.out.append(s);
+    if (c.out.size() >= kFlushAt) flush_output();
 }
 
-int key(bool echo) {
-    if (g_screen) g_screen->key_wait_begin();
-    auto k = backend()->read_key(echo);
-    if (!k) backend()->end_of_input();
-    return static_cast<unsigned char>((*k)[0]);
+int read_key(bool echo) {
+    flush_output();
+    term::clear_flags(); // a wait that begins shows the frame anyway
+    if (ConsoleScreen* s = con().screen) s->key_wait_begin();
+    flush_output();
+    std::optional<std::string> key = backend().read_key(echo);
+    if (!key || key->empty()) {
+        flush_output();
+        backend().end_of_input();
+    }
+    if (echo) out(key_echo(*key));
+    return static_cast<unsigned char>((*key)[0]);
 }
 
 } // namespace
+
+namespace detail {
+void key_wait_resized() {
+    if (ConsoleScreen* s = con().screen) s->key_wait_resized();
+    flush_output();
+}
+} // namespace detail
+
+void flush_output() {
+    Console& c = con();
+    if (c.out.empty()) return;
+    std::string pending;
+    pending.swap(c.out);
+    backend().write(pending);
+}
 
 void write_line(const char* text) {
     out(text);
     out("\n");
 }
+
 void write_text(const char* text) {
     out(text);
 }
@@ -74,51 +106,88 @@ int format_text(char* buf, std::size_t size, const char* fmt, ...) {
 }
 
 void read_number(int16_t& field) {
+    Console& c = con();
+    // White space, empty lines included, is skipped across lines; the number itself never
+    // spans one, since its line feed would end it.
     for (;;) {
-        while (g_pos < g_line.size() && std::isspace(static_cast<unsigned char>(g_line[g_pos])))
-            ++g_pos;
-        if (g_pos < g_line.size()) break;
-        if (!backend()->read_line(g_line)) return;
-        g_pos = 0;
+        while (c.pos < c.line.size() && is_number_space(c.line[c.pos]))
+            ++c.pos;
+        if (c.pos < c.line.size()) break;
+        flush_output();
+        c.pos = 0;
+        if (!backend().read_line(c.line)) {
+            c.line.clear();
+            return; // end of input: nothing stored
+        }
     }
-    char* end = nullptr;
-    const long v = std::strtol(g_line.c_str() + g_pos, &end, 0);
-    const std::size_t used = static_cast<std::size_t>(end - (g_line.c_str() + g_pos));
-    if (used == 0) return;
-    g_pos += used;
-    field = static_cast<int16_t>(static_cast<uint16_t>(v));
+    const NumberScan r = scan_number(std::string_view(c.line).substr(c.pos));
+    c.pos += r.consumed;
+    if (r.value) field = *r.value;
 }
 
 int getche() {
-    return key(true);
+    return read_key(true);
 }
+
 int getch() {
-    return key(false);
+    return read_key(false);
 }
 
 void set_console_screen(ConsoleScreen* screen) {
-    g_screen = screen;
+    con().screen = screen;
 }
+
 void write_raw(std::string_view bytes) {
-    backend()->write(bytes);
+    Console& c = con();
+    if (c.out.empty()) {
+        backend().write(bytes);
+        return;
+    }
+    // Text still waiting goes first, in the same write.
+    c.out.append(bytes);
+    flush_output();
 }
-void set_restore_sequence(std::string_view) {}
+
+void set_restore_sequence(std::string_view bytes) {
+    term::set_restore_sequence(bytes);
+}
+
 bool stdout_is_terminal() {
-    return isatty(1) == 1;
+    return backend().output_is_terminal();
 }
+
 bool stdin_is_terminal() {
-    return isatty(0) == 1;
+    return backend().input_is_terminal();
 }
+
 TermSize terminal_size() {
-    return {};
+    TermSize size;
+    ConsoleBackend& b = backend();
+    if (!b.output_is_terminal() && !b.input_is_terminal()) return size;
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 && ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) != 0)
+        return size;
+    if (ws.ws_col > 0 && ws.ws_row > 0) {
+        size.cols = ws.ws_col;
+        size.rows = ws.ws_row;
+    }
+    size.xpixel = ws.ws_xpixel;
+    size.ypixel = ws.ws_ypixel;
+    return size;
 }
-std::string query_terminal(std::string_view, char, int) {
-    return {};
+
+std::string query_terminal(std::string_view request, char terminator, int timeout_ms) {
+    flush_output();
+    return backend().query(request, terminator, timeout_ms);
 }
 
 std::unique_ptr<ConsoleBackend> install_console_backend(std::unique_ptr<ConsoleBackend> b) {
-    auto old = std::move(backend());
-    backend() = b ? std::move(b) : std::make_unique<StdioBackend>();
+    flush_output();
+    Console& c = con();
+    std::unique_ptr<ConsoleBackend> old = std::move(c.installed);
+    c.installed = std::move(b);
+    c.line.clear();
+    c.pos = 0;
     return old;
 }
 

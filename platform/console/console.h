@@ -20,8 +20,11 @@ void write_text(const char* text); // the text alone
 int format_text(char* buf, std::size_t size, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)));
 void read_number(int16_t& field); // "%i" into a 16-bit field; nothing stored if nothing converts
-int getche();                     // one key, echoed; returns the keystroke's first byte (0..255)
-int getch();                      // one key, not echoed
+// One key, echoed: printable ASCII and UTF-8 characters as themselves, Enter as nothing, any
+// other key as caret notation of its first byte (^C, ^[), never as raw control bytes. Returns
+// the keystroke's first byte (0..255). At end of input the program ends (see end_of_input).
+int getche();
+int getch(); // one key, not echoed
 
 // ---- what the display hooks in ------------------------------------------------------------
 class ConsoleScreen {
@@ -59,15 +62,28 @@ class ConsoleBackend {
     // One whole line, line feed included (a last line may lack it); false at end of input.
     virtual bool read_line(std::string& line) = 0;
     // One keystroke's bytes (an escape sequence or a UTF-8 character is one); nullopt at end of
-    // input.
+    // input. The console writes the echo itself (see getche), so `echo` is only a hint.
     virtual std::optional<std::string> read_key(bool echo) = 0;
     // Called when a key read meets the end of input. The real backend restores the terminal and
     // exits with status 0; a test backend throws EndOfInput.
     [[noreturn]] virtual void end_of_input() = 0;
+
+    // Whether the device is a terminal, for stdin_is_terminal and stdout_is_terminal. A test
+    // backend is none, so whatever it drives takes the plain-text path.
+    virtual bool input_is_terminal() const { return false; }
+    virtual bool output_is_terminal() const { return false; }
+    // The terminal's answer to a request, for query_terminal; a device that is no terminal has
+    // none.
+    virtual std::string query(std::string_view, char, int) { return {}; }
 };
 struct EndOfInput {};
 
-// Installs a backend for this process; returns the previous one. nullptr restores the default.
+// Installs a backend for this process; returns the previous one (nullptr when it was the
+// default). nullptr restores the default. Pending output goes to the old backend first, and the
+// line buffer starts empty for the new one.
 std::unique_ptr<ConsoleBackend> install_console_backend(std::unique_ptr<ConsoleBackend> backend);
+
+// Writes out the buffered console output. Every blocking read and the exit do this anyway.
+void flush_output();
 
 } // namespace pc

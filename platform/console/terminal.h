@@ -1,0 +1,35 @@
+#pragma once
+// The user's terminal: its modes, the signals that must give it back, and the one place its
+// settings are restored from. Internal to the console.
+#include <string_view>
+
+namespace pc::term {
+
+enum class Mode {
+    user, // the settings the program found
+    line, // canonical with echo: the terminal edits and echoes a typed line
+    key,  // non-canonical without echo, one byte at a time; signals and output processing stay
+};
+
+// Saves the user's settings (when standard input is a terminal) and installs the handlers of
+// SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT and SIGWINCH. Once per process; later calls do
+// nothing. `at_exit` runs at normal exit before the settings are restored.
+void start(void (*at_exit)());
+
+bool input_is_terminal();
+void enter(Mode mode); // nothing when standard input is no terminal
+Mode current_mode();
+
+// Writes the restore sequence and puts the user's settings back. Safe in a signal handler.
+void restore();
+void set_restore_sequence(std::string_view bytes);
+
+// The character that ends input at a terminal (VEOF, normally ^D); -1 when there is none.
+int eof_char();
+
+// Set by the handlers, taken (and cleared) by the key wait.
+bool take_resized();
+bool take_resumed();
+void clear_flags();
+
+} // namespace pc::term

@@ -1,0 +1,190 @@
+// The console on standard input and output. One byte stream serves both the line reads and the
+// key reads, so whatever a line read leaves unread stays for the keys, and the other way round.
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/console/backend.h"
+#include "platform/console/keystroke.h"
+#include "platform/console/terminal.h"
+
+namespace pc::detail {
+namespace {
+
+// How long the rest of an escape sequence may take to follow its Esc before the Esc is a key
+// of its own.
+constexpr int kEscapeTimeoutMs = 100;
+constexpr int kTimedOut = -1;
+constexpr int kEnded = -2;
+
+void write_all(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return; // the terminal is gone; nothing more can be shown
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+class TerminalBackend final : public ConsoleBackend {
+  public:
+    TerminalBackend() : tty_(term::input_is_terminal()), out_tty_(isatty(STDOUT_FILENO) == 1) {}
+
+    void write(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes); }
+
+    bool read_line(std::string& line) override {
+        line.clear();
+        if (lines_ended_) return false; // end of input stays, as it does for a C stream
+        term::enter(term::Mode::line);
+        for (;;) {
+            const int b = next_byte(-1, false);
+            if (b == kEnded) {
+                lines_ended_ = true;
+                return !line.empty();
+            }
+            line.push_back(static_cast<char>(b));
+            if (b == '\n') return true;
+        }
+    }
+
+    std::optional<std::string> read_key(bool) override {
+        term::enter(term::Mode::key);
+        const int first = next_byte(-1, true);
+        if (first == kEnded) return std::nullopt;
+        // Non-canonical mode turns the terminal's end-of-input key into a byte; it still means
+        // what it means on an empty line.
+        if (tty_ && first == term::eof_char()) return std::nullopt;
+        std::string key(1, static_cast<char>(first));
+        for (;;) {
+            std::size_t len = keystroke_length(key, false);
+            if (len == 0) {
+                const int b = next_byte(kEscapeTimeoutMs, false);
+                if (b >= 0) {
+                    key.push_back(static_cast<char>(b));
+                    continue;
+                }
+                len = keystroke_length(key, true);
+            }
+            pending_.insert(0, key, len, std::string::npos);
+            key.resize(len);
+            return key;
+        }
+    }
+
+    [[noreturn]] void end_of_input() override { std::exit(0); }
+
+    bool input_is_terminal() const override { return tty_; }
+    bool output_is_terminal() const override { return out_tty_; }
+
+    std::string query(std::string_view request, char terminator, int timeout_ms) override {
+        if (!tty_ || !out_tty_) return {};
+        term::enter(term::Mode::key);
+        write_all(STDOUT_FILENO, request);
+        // Keys typed before the answer are the user's: they stay for the key reads, in order.
+        std::string held = std::move(pending_);
+        pending_.clear();
+        std::string typed, reply;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        bool answered = false;
+        while (!answered) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                    .count();
+            if (left <= 0) break;
+            const int b = next_byte(static_cast<int>(left), false);
+            if (b < 0) break;
+            if (reply.empty() && b != '\x1b') {
+                typed.push_back(static_cast<char>(b));
+                continue;
+            }
+            reply.push_back(static_cast<char>(b));
+            answered = b == static_cast<unsigned char>(terminator);
+        }
+        pending_ = held + typed + pending_;
+        return answered ? reply : std::string();
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    // The next byte of input: kTimedOut after timeout_ms (-1: wait for ever), kEnded at end of
+    // input. During a key wait a resize or a resume is passed on to the display at once.
+    int next_byte(int timeout_ms, bool key_wait) {
+        if (!pending_.empty()) {
+            const auto b = static_cast<unsigned char>(pending_.front());
+            pending_.erase(0, 1);
+            return b;
+        }
+        if (input_ended_) return kEnded;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+        sigset_t wake, old;
+        sigemptyset(&wake);
+        sigaddset(&wake, SIGWINCH);
+        sigaddset(&wake, SIGCONT);
+        for (;;) {
+            // Blocked between the flag test and the wait, so no resize slips through.
+            sigprocmask(SIG_BLOCK, &wake, &old);
+            if (key_wait && (term::take_resized() | term::take_resumed())) {
+                sigprocmask(SIG_SETMASK, &old, nullptr);
+                key_wait_resized();
+                continue;
+            }
+            timespec ts{};
+            timespec* tsp = nullptr;
+            if (timeout_ms >= 0) {
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now())
+                        .count();
+                if (left <= 0) {
+                    sigprocmask(SIG_SETMASK, &old, nullptr);
+                    return kTimedOut;
+                }
+                ts.tv_sec = static_cast<time_t>(left / 1000000000);
+                ts.tv_nsec = static_cast<long>(left % 1000000000);
+                tsp = &ts;
+            }
+            pollfd p{STDIN_FILENO, POLLIN, 0};
+            const int r = ppoll(&p, 1, tsp, &old);
+            const int err = errno;
+            sigprocmask(SIG_SETMASK, &old, nullptr);
+            if (r < 0) {
+                if (err == EINTR) continue;
+                input_ended_ = true;
+                return kEnded;
+            }
+            if (r == 0) continue; // the deadline test above decides
+            // One byte at a time from a terminal, so that type-ahead stays in the terminal's
+            // queue and is echoed (or not) by the mode of the read that takes it.
+            char buf[4096];
+            const ssize_t n = ::read(STDIN_FILENO, buf, tty_ ? 1 : sizeof buf);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) {
+                // A terminal's end of input is one Ctrl-D; a pipe's is for good.
+                if (!tty_ || n < 0) input_ended_ = true;
+                return kEnded;
+            }
+            pending_.append(buf + 1, static_cast<std::size_t>(n - 1));
+            return static_cast<unsigned char>(buf[0]);
+        }
+    }
+
+    bool tty_;
+    bool out_tty_;
+    std::string pending_;
+    bool input_ended_ = false;
+    bool lines_ended_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<ConsoleBackend> make_terminal_backend() {
+    return std::make_unique<TerminalBackend>();
+}
+
+} // namespace pc::detail
