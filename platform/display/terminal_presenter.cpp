@@ -1,21 +1,152 @@
 #include "platform/display/terminal_presenter.h"
 
-namespace pc {
+#include <chafa.h>
 
-// Placeholder until the terminal encoders arrive: the text cells alone.
-TerminalCaps detect_terminal_caps() {
-    return {};
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/display/terminal_encoders.h"
+
+namespace pc {
+namespace {
+
+// A terminal can report absurd sizes; beyond this nobody sees the difference, and the frame
+// buffer stays bounded.
+constexpr int kMaxCells = 1000;
+constexpr double kScreenAspect = 4.0 / 3.0; // the PC monitor's, in every video mode
+
+// Cell size in pixels for images when the terminal does not say.
+constexpr int kDefaultCellW = 8, kDefaultCellH = 16;
+
+struct CellSize {
+    double w, h;
+};
+CellSize cell_size(const TermGeometry& g) {
+    if (g.xpixel > 0 && g.ypixel > 0 && g.cols > 0 && g.rows > 0)
+        return {static_cast<double>(g.xpixel) / g.cols, static_cast<double>(g.ypixel) / g.rows};
+    return {1.0, 2.0};
 }
 
-std::string encode_frame(const Frame& frame, const TerminalCaps&, const TermGeometry& geom) {
-    std::string out = "\x1b[H\x1b[2J";
-    for (int r = 0; r < frame.rows && r < geom.rows; ++r) {
-        out += "\x1b[" + std::to_string(r + 1) + ";1H";
-        for (int c = 0; c < frame.cols && c < geom.cols; ++c) {
-            const TextCell& cell = frame.cell(r, c);
-            out += cell.text ? static_cast<char>(cell.ch) : ' ';
+ChafaTermInfo* term_info_for(PixelProtocol p) {
+    // chafa knows each protocol's sequences by a terminal that speaks it.
+    auto make = [](const char* var) {
+        std::string entry(var);
+        gchar* envp[] = {entry.data(), nullptr};
+        return chafa_term_db_detect(chafa_term_db_get_default(), envp);
+    };
+    static ChafaTermInfo* kitty = make("TERM=xterm-kitty");
+    static ChafaTermInfo* iterm = make("TERM_PROGRAM=iTerm.app");
+    static ChafaTermInfo* sixel = make("TERM=foot");
+    switch (p) {
+    case PixelProtocol::kitty:
+        return kitty;
+    case PixelProtocol::iterm2:
+        return iterm;
+    default:
+        return sixel;
+    }
+}
+
+} // namespace
+
+PictureBox fit_picture(const TermGeometry& geom, bool image) {
+    const int tc = std::min(geom.cols, kMaxCells);
+    const int tr = std::min(geom.rows, kMaxCells) - (image ? 1 : 0);
+    if (tc <= 0 || tr <= 0) return {};
+    const CellSize cell = cell_size(geom);
+    PictureBox b;
+    const int cols_for_rows = static_cast<int>(std::lround(tr * cell.h * kScreenAspect / cell.w));
+    if (cols_for_rows <= tc) {
+        b.rows = tr;
+        b.cols = std::max(1, cols_for_rows);
+    } else {
+        b.cols = tc;
+        b.rows = std::clamp(static_cast<int>(std::lround(tc * cell.w / (kScreenAspect * cell.h))),
+                            1, tr);
+    }
+    b.col = (tc - b.cols) / 2;
+    b.row = (tr - b.rows) / 2;
+    return b;
+}
+
+std::string encode_chafa_image(const Frame& f, PixelProtocol protocol, int cols, int rows,
+                               int cell_w, int cell_h) {
+    if (f.width <= 0 || f.height <= 0 || cols <= 0 || rows <= 0) return {};
+    std::vector<uint8_t> rgba(static_cast<std::size_t>(f.width) *
+                              static_cast<std::size_t>(f.height) * 4);
+    for (std::size_t i = 0; i < f.pixels.size(); ++i) {
+        const uint32_t c = f.palette[f.pixels[i] & 15u];
+        rgba[4 * i] = static_cast<uint8_t>(c >> 16);
+        rgba[4 * i + 1] = static_cast<uint8_t>(c >> 8);
+        rgba[4 * i + 2] = static_cast<uint8_t>(c);
+        rgba[4 * i + 3] = 0xFF;
+    }
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, cols, rows);
+    chafa_canvas_config_set_cell_geometry(config, cell_w, cell_h);
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_pixel_mode(
+        config, protocol == PixelProtocol::kitty    ? CHAFA_PIXEL_MODE_KITTY
+                : protocol == PixelProtocol::iterm2 ? CHAFA_PIXEL_MODE_ITERM2
+                                                    : CHAFA_PIXEL_MODE_SIXELS);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), f.width,
+                                 f.height, f.width * 4);
+    GString* printed = chafa_canvas_print(canvas, term_info_for(protocol));
+    std::string out(printed->str, printed->len);
+    g_string_free(printed, TRUE);
+    chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
+    return out;
+}
+
+std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const TermGeometry& geom) {
+    TermGeometry g = geom;
+    g.cols = std::min(g.cols, kMaxCells);
+    g.rows = std::min(g.rows, kMaxCells);
+    if (g.cols <= 0 || g.rows <= 0) return {};
+
+    // Synchronised update where the terminal knows it (others ignore the mode); no auto-wrap,
+    // so writing the last column can never move the cursor on or scroll.
+    std::string out = "\x1b[?2026h\x1b[?7l\x1b[0m";
+    const bool image = caps.pixels != PixelProtocol::none && !caps.multiplexer && frame.width > 0 &&
+                       frame.height > 0 && g.rows >= 2;
+    if (!image) {
+        out += encode_symbols(frame, caps.colors, g);
+    } else {
+        if (caps.pixels == PixelProtocol::kitty) out += "\x1b_Ga=d,q=2\x1b\\"; // old frames go
+        for (int y = 0; y < g.rows; ++y) {
+            out += "\x1b[";
+            append_int(out, y + 1);
+            out += ";1H\x1b[2K";
+        }
+        const bool sized = g.xpixel > 0 && g.ypixel > 0;
+        const int cw = sized ? std::max(1, g.xpixel / g.cols) : kDefaultCellW;
+        const int ch = sized ? std::max(1, g.ypixel / g.rows) : kDefaultCellH;
+        TermGeometry px = g;
+        px.xpixel = cw * g.cols;
+        px.ypixel = ch * g.rows;
+        const PictureBox box = fit_picture(px, true);
+        out += "\x1b[";
+        append_int(out, box.row + 1);
+        out += ';';
+        append_int(out, box.col + 1);
+        out += 'H';
+        if (caps.pixels == PixelProtocol::sixel) {
+            // Whole sixel bands only, so the image ends inside its last cell row.
+            int iw = box.cols * cw, ih = box.rows * ch;
+            if (iw * 3 > ih * 4)
+                iw = ih * 4 / 3;
+            else
+                ih = iw * 3 / 4;
+            ih -= ih % 6;
+            out += encode_sixel(frame, std::max(1, iw), std::max(6, ih));
+        } else {
+            out += encode_chafa_image(frame, caps.pixels, box.cols, box.rows, cw, ch);
         }
     }
+    out += "\x1b[0m\x1b[?7h\x1b[?2026l";
     return out;
 }
 

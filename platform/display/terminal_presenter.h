@@ -1,7 +1,10 @@
 #pragma once
 // Turning a frame into bytes for the user's terminal: an image (sixel, kitty, iTerm2) where the
 // terminal shows one, otherwise Unicode symbols with every text cell laid over as a real character.
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/display/frame.h"
 
@@ -17,7 +20,16 @@ struct TerminalCaps {
 };
 
 // From the environment and, where it does not tell, by asking the terminal (short timeout).
+// Detected once per process; later calls return the first answer.
 TerminalCaps detect_terminal_caps();
+
+// The same decision from a given environment (name -> value) and a given way of asking the
+// terminal, so it can be made without a real terminal.
+using Environment = std::map<std::string, std::string>;
+using TerminalQuery =
+    std::function<std::string(std::string_view request, char terminator, int timeout_ms)>;
+TerminalCaps detect_terminal_caps(const Environment& env, const TerminalQuery& ask);
+Environment process_environment();
 
 struct TermGeometry {
     int cols = 80, rows = 24;   // cells
@@ -26,5 +38,15 @@ struct TermGeometry {
 
 // All the bytes of one frame: every row positioned explicitly, nothing that scrolls the terminal.
 std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const TermGeometry& geom);
+
+// Where the picture of a frame lands, in terminal cells (0-based), centred in the terminal and
+// keeping the PC screen's 4:3 shape. Images keep clear of the last row.
+struct PictureBox {
+    int col = 0, row = 0, cols = 0, rows = 0;
+};
+PictureBox fit_picture(const TermGeometry& geom, bool image);
+
+// The Unicode character a code page 437 byte shows as (NUL and 255 show as a space).
+char32_t cp437_to_unicode(uint8_t ch);
 
 } // namespace pc

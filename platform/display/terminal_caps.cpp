@@ -1,0 +1,124 @@
+// What the user's terminal can show: pixel images, and how many colours.
+#include <chafa.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/display/terminal_presenter.h"
+
+extern char** environ;
+
+namespace pc {
+namespace {
+
+constexpr int kQueryTimeoutMs = 100;
+
+bool starts_with(const std::string& s, std::string_view p) {
+    return s.compare(0, p.size(), p) == 0;
+}
+bool ends_with(const std::string& s, std::string_view p) {
+    return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
+}
+
+ColorDepth color_depth(const std::string& term, std::string colorterm) {
+    if (term.empty() || term == "dumb") return ColorDepth::none;
+    std::transform(colorterm.begin(), colorterm.end(), colorterm.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (colorterm == "truecolor" || colorterm == "24bit" || ends_with(term, "-direct"))
+        return ColorDepth::truecolor;
+    if (ends_with(term, "-256color") || ends_with(term, "-256colour")) return ColorDepth::c256;
+    if (ends_with(term, "-mono") || ends_with(term, "-m") || starts_with(term, "vt"))
+        return ColorDepth::none;
+    if (ends_with(term, "-16color") || ends_with(term, "-88color")) return ColorDepth::c16;
+    for (std::string_view t : {"xterm", "alacritty", "foot", "kitty", "wezterm", "contour",
+                               "ghostty", "mlterm", "iterm"})
+        if (starts_with(term, t)) return ColorDepth::c256;
+    return ColorDepth::c16; // linux, screen, tmux, rxvt, ansi and the unknown
+}
+
+PixelProtocol protocol_from_environment(const Environment& env) {
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : env)
+        entries.push_back(name + "=" + value);
+    std::vector<gchar*> envp;
+    for (std::string& e : entries)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), envp.data());
+    PixelProtocol p = PixelProtocol::none;
+    if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+        p = PixelProtocol::kitty;
+    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE))
+        p = PixelProtocol::iterm2;
+    else if (chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
+        p = PixelProtocol::sixel;
+    chafa_term_info_unref(info);
+    return p;
+}
+
+// A Primary Device Attributes answer, ESC [ ? Ps ; ... c, lists the terminal's features;
+// feature 4 is sixel graphics.
+bool reply_offers_sixel(std::string_view reply) {
+    const std::size_t start = reply.find("\x1b[?");
+    if (start == std::string_view::npos) return false;
+    int value = -1;
+    for (std::size_t i = start + 3; i < reply.size(); ++i) {
+        const char c = reply[i];
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+            if (value > 100000) value = 100000;
+        } else {
+            if (value == 4) return true;
+            if (c != ';') return false;
+            value = -1;
+        }
+    }
+    return false;
+}
+
+std::string value_of(const Environment& env, const char* name) {
+    const auto it = env.find(name);
+    return it == env.end() ? std::string() : it->second;
+}
+
+} // namespace
+
+Environment process_environment() {
+    Environment env;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string entry(*e);
+        const std::size_t eq = entry.find('=');
+        if (eq != std::string::npos) env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    return env;
+}
+
+TerminalCaps detect_terminal_caps(const Environment& env, const TerminalQuery& ask) {
+    const std::string term = value_of(env, "TERM");
+    TerminalCaps caps;
+    caps.colors = color_depth(term, value_of(env, "COLORTERM"));
+    caps.multiplexer = !value_of(env, "TMUX").empty() || !value_of(env, "STY").empty() ||
+                       starts_with(term, "screen") || starts_with(term, "tmux");
+    // A multiplexer swallows images unless told to pass them through, which we cannot know
+    // works; a terminal without colour shows no images either.
+    if (caps.colors == ColorDepth::none || caps.multiplexer) return caps;
+    caps.pixels = protocol_from_environment(env);
+    // xterm with sixel calls itself plain xterm, and ssh drops the variables that would tell.
+    if (caps.pixels == PixelProtocol::none && ask &&
+        reply_offers_sixel(ask("\x1b[c", 'c', kQueryTimeoutMs)))
+        caps.pixels = PixelProtocol::sixel;
+    return caps;
+}
+
+TerminalCaps detect_terminal_caps() {
+    static const TerminalCaps caps = detect_terminal_caps(
+        process_environment(), [](std::string_view request, char terminator, int timeout_ms) {
+            return query_terminal(request, terminator, timeout_ms);
+        });
+    return caps;
+}
+
+} // namespace pc

@@ -1,0 +1,31 @@
+#pragma once
+// The pieces behind encode_frame, open to tests and benchmarks.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/display/frame.h"
+#include "platform/display/terminal_presenter.h"
+
+namespace pc {
+
+// Scales an indexed picture to ow x oh. Each output pixel takes one colour of the source pixels
+// it covers: a colour that runs across the whole area (a line) wins over a larger flat area, so
+// one-pixel outlines survive the scaling; otherwise the most frequent colour.
+std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, int oh);
+
+// The frame as quadrant symbols in the given colours, text cells as real characters, filling
+// the whole terminal (the picture centred, the rest cleared).
+std::string encode_symbols(const Frame& frame, ColorDepth depth, const TermGeometry& geom);
+
+// One sixel image (DCS ... ST) of the frame scaled to ow x oh pixels, palette colours exact.
+std::string encode_sixel(const Frame& frame, int ow, int oh);
+
+// A kitty or iTerm2 image of the frame through libchafa, `cols` x `rows` cells in size.
+std::string encode_chafa_image(const Frame& frame, PixelProtocol protocol, int cols, int rows,
+                               int cell_w, int cell_h);
+
+void append_utf8(std::string& out, char32_t cp);
+void append_int(std::string& out, int v);
+
+} // namespace pc

@@ -1,0 +1,283 @@
+#include <vterm.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display/painter.h"
+#include "platform/display/terminal_encoders.h"
+#include "platform/display/terminal_presenter.h"
+
+namespace pc {
+namespace {
+
+constexpr std::array<uint32_t, 16> kVga = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The title screen's shape in mode 18: panel, two outlines, text bands from column 20.
+Frame title_like_frame() {
+    Frame f = make_frame(18, 640, 480, 80, 30, 16);
+    f.palette = kVga;
+    Painter p(f);
+    p.fill_rect(50, 50, 588, 428, 9);
+    p.draw_rect(60, 60, 578, 418, 7);
+    p.draw_rect(70, 70, 568, 408, 7);
+    p.draw_text(9, 19, " Blackjack Strategy Using Expected Value    ", 14, 0);
+    p.draw_text(10, 19, "Expected Value is Probability times Payout  ", 14, 0);
+    p.draw_text(19, 19, "             Hit Any Key                    ", 14, 0);
+    return f;
+}
+
+// A terminal of the given size that records what scrolls off its top.
+class Screen {
+  public:
+    Screen(int rows, int cols) : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
+        vterm_set_utf8(vt_.get(), 1);
+        screen_ = vterm_obtain_screen(vt_.get());
+        callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
+            ++static_cast<Screen*>(user)->scrolled;
+            return 1;
+        };
+        vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        vterm_screen_reset(screen_, 1);
+    }
+    void feed(const std::string& bytes) {
+        vterm_input_write(vt_.get(), bytes.data(), bytes.size());
+    }
+    VTermScreenCell cell(int row, int col) const {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+        return c;
+    }
+    uint32_t ch(int row, int col) const { return cell(row, col).chars[0]; }
+    std::string row_text(int row) const {
+        std::string s;
+        for (int c = 0; c < cols_; ++c) {
+            const uint32_t u = ch(row, c);
+            s += (u >= 0x20 && u < 0x7F) ? static_cast<char>(u) : (u == 0 ? ' ' : '#');
+        }
+        return s;
+    }
+    int rows_, cols_;
+    int scrolled = 0;
+
+  private:
+    struct Free {
+        void operator()(VTerm* v) const { vterm_free(v); }
+    };
+    std::unique_ptr<VTerm, Free> vt_;
+    VTermScreen* screen_ = nullptr;
+    VTermScreenCallbacks callbacks_{};
+};
+
+int indexed(const VTermColor& c) {
+    return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1;
+}
+
+TerminalCaps symbols(ColorDepth depth) {
+    return TerminalCaps{PixelProtocol::none, depth, false};
+}
+
+TEST(TerminalSymbols, OneTerminalCellPerTextCellWithExactSixteenColours) {
+    const Frame f = title_like_frame();
+    Screen s(30, 80);
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {80, 30, 0, 0}));
+    EXPECT_EQ(s.scrolled, 0);
+    EXPECT_EQ(s.row_text(9).substr(19, 44), " Blackjack Strategy Using Expected Value    ");
+    EXPECT_EQ(s.row_text(19).substr(19, 44), "             Hit Any Key                    ");
+    // Yellow on black: bright yellow is the terminal's colour 11, black its 0.
+    EXPECT_EQ(indexed(s.cell(9, 20).fg), 11);
+    EXPECT_EQ(indexed(s.cell(9, 20).bg), 0);
+    // The light blue panel (terminal colour 12) and its grey outline (7) in every row between.
+    EXPECT_EQ(indexed(s.cell(15, 40).bg), 12);
+    auto shows = [&](int row, int col, int color) {
+        const VTermScreenCell c = s.cell(row, col);
+        return indexed(c.bg) == color || (c.chars[0] != ' ' && indexed(c.fg) == color);
+    };
+    for (int row = 5; row < 25; ++row) {
+        EXPECT_TRUE(shows(row, 7, 7)) << row;
+        EXPECT_TRUE(shows(row, 72, 7)) << row;
+    }
+    // Outside the panel the screen is black, all the way to the bottom-right cell.
+    EXPECT_EQ(indexed(s.cell(0, 0).bg), 0);
+    EXPECT_EQ(indexed(s.cell(29, 79).bg), 0);
+}
+
+TEST(TerminalSymbols, DeepColoursUseThePaletteExactly) {
+    const Frame f = title_like_frame();
+    Screen s(30, 80);
+    s.feed(encode_frame(f, symbols(ColorDepth::truecolor), {80, 30, 0, 0}));
+    const VTermColor bg = s.cell(15, 40).bg;
+    ASSERT_TRUE(VTERM_COLOR_IS_RGB(&bg));
+    EXPECT_EQ(bg.rgb.red, 0x55);
+    EXPECT_EQ(bg.rgb.green, 0x55);
+    EXPECT_EQ(bg.rgb.blue, 0xFF);
+
+    Screen s256(30, 80);
+    s256.feed(encode_frame(f, symbols(ColorDepth::c256), {80, 30, 0, 0}));
+    EXPECT_EQ(indexed(s256.cell(15, 40).bg), 63); // 0x5f5fff, the cube's nearest
+    EXPECT_EQ(indexed(s256.cell(9, 20).fg), 227); // 0xffff5f
+    EXPECT_EQ(s256.row_text(10).substr(19, 10), "Expected V");
+}
+
+TEST(TerminalSymbols, WithoutColourTheTextStillReads) {
+    const Frame f = title_like_frame();
+    const std::string bytes = encode_frame(f, symbols(ColorDepth::none), {80, 30, 0, 0});
+    // No colour sets: the only attribute sequence is the reset.
+    for (std::size_t at = bytes.find('m'); at != std::string::npos; at = bytes.find('m', at + 1))
+        if (at >= 3 && bytes[at - 3] == '\x1b') {
+            EXPECT_EQ(bytes.substr(at - 3, 4), "\x1b[0m");
+        }
+    Screen s(30, 80);
+    s.feed(bytes);
+    EXPECT_EQ(s.row_text(9).substr(19, 44), " Blackjack Strategy Using Expected Value    ");
+}
+
+struct FitCase {
+    const char* name;
+    TermGeometry geom;
+    PictureBox box;
+};
+
+class TerminalFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(TerminalFit, WholeScreenFitsCentredAndNothingScrolls) {
+    const FitCase& c = GetParam();
+    const PictureBox b = fit_picture(c.geom, false);
+    EXPECT_EQ(b.col, c.box.col);
+    EXPECT_EQ(b.row, c.box.row);
+    EXPECT_EQ(b.cols, c.box.cols);
+    EXPECT_EQ(b.rows, c.box.rows);
+
+    const Frame f = title_like_frame();
+    Screen s(c.geom.rows, c.geom.cols);
+    // Something the frame must cover: a frame starts from a clean terminal.
+    s.feed(std::string(static_cast<std::size_t>(c.geom.cols * c.geom.rows - 1), '@'));
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), c.geom));
+    EXPECT_EQ(s.scrolled, 0);
+    for (int r = 0; r < c.geom.rows; ++r)
+        EXPECT_EQ(s.row_text(r).find('@'), std::string::npos) << "row " << r;
+    // Cells outside the picture are the terminal's own background.
+    if (b.col > 0) {
+        const VTermScreenCell left = s.cell(b.row, 0);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&left.bg));
+    }
+    if (b.row > 0) {
+        const VTermScreenCell top = s.cell(0, b.col);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&top.bg));
+    }
+    EXPECT_EQ(indexed(s.cell(b.row, b.col).bg), 0);
+    EXPECT_EQ(indexed(s.cell(b.row + b.rows - 1, b.col + b.cols - 1).bg), 0);
+
+    // Each line of text stays whole on a row of its own, in order, as far as the width allows.
+    std::vector<std::string> want = {"Blackjack Strategy Using Expected Value",
+                                     "Expected Value is Probability times Payout", "Hit Any Key"};
+    int last_row = -1;
+    for (const std::string& w : want) {
+        if (w.size() > static_cast<std::size_t>(c.geom.cols)) continue; // cut at the width
+        int found = -1;
+        for (int r = 0; r < c.geom.rows && found < 0; ++r)
+            if (s.row_text(r).find(w) != std::string::npos) found = r;
+        EXPECT_GT(found, last_row) << w;
+        last_row = found;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TerminalFit,
+    ::testing::Values(FitCase{"exact", {80, 30, 0, 0}, {0, 0, 80, 30}},
+                      FitCase{"classic", {80, 24, 0, 0}, {8, 0, 64, 24}},
+                      FitCase{"tiny", {20, 10, 0, 0}, {0, 1, 20, 8}},
+                      FitCase{"wide", {200, 60, 0, 0}, {20, 0, 160, 60}},
+                      FitCase{"square_cells", {100, 40, 1000, 400}, {23, 0, 53, 40}},
+                      FitCase{"tall_cells", {100, 40, 1000, 1000}, {0, 5, 100, 30}},
+                      FitCase{"tall", {120, 70, 0, 0}, {0, 12, 120, 45}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(TerminalSymbols, TextRowsThatShareATerminalRowAreMovedApart) {
+    // 30 text rows into 15 terminal rows: five consecutive lines still show, one a row.
+    Frame f = make_frame(18, 640, 480, 80, 30, 16);
+    f.palette = kVga;
+    Painter p(f);
+    const char* lines[] = {"line one", "line two", "line three", "line four", "line five"};
+    for (int i = 0; i < 5; ++i)
+        p.draw_text(12 + i, 30, lines[i], 15, 1);
+    Screen s(15, 40);
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {40, 15, 0, 0}));
+    int last = -1;
+    for (const char* l : lines) {
+        int found = -1;
+        for (int r = 0; r < 15 && found < 0; ++r)
+            if (s.row_text(r).find(l) != std::string::npos) found = r;
+        EXPECT_GT(found, last) << l;
+        last = found;
+    }
+}
+
+TEST(TerminalSymbols, CodePage437ShowsAsUnicode) {
+    Frame f = make_frame(18, 640, 480, 80, 30, 16);
+    f.palette = kVga;
+    Painter(f).draw_text(0, 0, "\x01\xdb\xb0\xc9\xe3\x9c", 7, 0);
+    Screen s(30, 80);
+    s.feed(encode_frame(f, symbols(ColorDepth::c256), {80, 30, 0, 0}));
+    const uint32_t want[] = {0x263A, 0x2588, 0x2591, 0x2554, 0x03C0, 0x00A3};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(s.ch(0, i), want[i]) << i;
+    EXPECT_EQ(cp437_to_unicode(0), U' ');
+    EXPECT_EQ(cp437_to_unicode(0xFF), U' ');
+}
+
+struct LineCase {
+    const char* name;
+    int w, h, ow, oh;
+    bool vertical;
+    int at;
+};
+
+class TerminalResample : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(TerminalResample, OnePixelLinesSurviveScaling) {
+    const LineCase& c = GetParam();
+    std::vector<uint8_t> src(static_cast<std::size_t>(c.w * c.h), 1);
+    for (int i = 0; i < (c.vertical ? c.h : c.w); ++i)
+        src[static_cast<std::size_t>(c.vertical ? i * c.w + c.at : c.at * c.w + i)] = 7;
+    const std::vector<uint8_t> out = resample_indices(src.data(), c.w, c.h, c.ow, c.oh);
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(c.ow * c.oh));
+    // Every output row (or column) crosses the line, once when shrinking.
+    const int across = c.vertical ? c.oh : c.ow, along = c.vertical ? c.ow : c.oh;
+    const int src_along = c.vertical ? c.w : c.h;
+    const int widest = (along + src_along - 1) / src_along;
+    for (int i = 0; i < across; ++i) {
+        int hits = 0;
+        for (int j = 0; j < along; ++j)
+            hits += out[static_cast<std::size_t>(c.vertical ? i * c.ow + j : j * c.ow + i)] == 7;
+        EXPECT_GE(hits, 1) << i;
+        EXPECT_LE(hits, widest) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TerminalResample,
+                         ::testing::Values(LineCase{"v_by_4", 640, 480, 160, 60, true, 60},
+                                           LineCase{"h_by_8", 640, 480, 160, 60, false, 70},
+                                           LineCase{"v_by_5", 640, 480, 128, 48, true, 61},
+                                           LineCase{"h_odd", 640, 480, 40, 16, false, 419},
+                                           LineCase{"v_enlarged", 64, 48, 160, 120, true, 5}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(TerminalResample, SameSizeIsTheSourceAndFlatAreasStayFlat) {
+    std::vector<uint8_t> src(64 * 32);
+    for (std::size_t i = 0; i < src.size(); ++i)
+        src[i] = static_cast<uint8_t>(i % 5);
+    EXPECT_EQ(resample_indices(src.data(), 64, 32, 64, 32), src);
+    std::vector<uint8_t> flat(64 * 32, 9);
+    const auto out = resample_indices(flat.data(), 64, 32, 10, 7);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 9; }));
+}
+
+} // namespace
+} // namespace pc
