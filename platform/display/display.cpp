@@ -1,92 +1,243 @@
 #include "platform/display/display.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
+#include "platform/console/console.h"
 #include "platform/display/painter.h"
+#include "platform/display/presenter.h"
 
 namespace pc {
 namespace {
 
+enum class Palette { mono, mono4, pc16 };
+
 struct ModeInfo {
     int16_t mode;
-    int16_t width, height, cols, rows, colors;
+    int16_t width, height, cols, rows, colors, bits, pages;
+    Palette palette;
 };
 
+// Text cells are the pixel size divided by the grid, rounded up: 8x8 at 640x200, 8x14 at
+// 640x350, 8x16 at 640x400 and 640x480, and 9x14 in Hercules mode 8, where 25 rows of 14
+// pixels overhang the 348 pixel rows, so the last text row loses its bottom two pixel rows, as
+// on the card. The glyph fonts are 8 pixels wide; the ninth column of a 9-pixel cell is blank,
+// except for the line-drawing characters, which carry their last column on.
 // clang-format off
-//   mode  width height cols rows colours
+//   mode  width height cols rows colours bits pages palette
 constexpr ModeInfo kModes[] = {
-    {   6,  640,  200,  80,  25,  2 },
-    {   8,  720,  348,  80,  25,  2 },
-    {  15,  640,  350,  80,  25,  4 },
-    {  16,  640,  350,  80,  25, 16 },
-    {  18,  640,  480,  80,  30, 16 },
-    {  64,  640,  400,  80,  25,  2 },
+    {   6,  640,  200,  80,  25,  2,      1,   1,    Palette::mono  },  // CGA
+    {   8,  720,  348,  80,  25,  2,      1,   2,    Palette::mono  },  // Hercules
+    {  15,  640,  350,  80,  25,  4,      2,   1,    Palette::mono4 },  // EGA, monochrome monitor
+    {  16,  640,  350,  80,  25, 16,      4,   2,    Palette::pc16  },  // EGA
+    {  18,  640,  480,  80,  30, 16,      4,   1,    Palette::pc16  },  // VGA
+    {  64,  640,  400,  80,  25,  2,      1,   1,    Palette::mono  },  // Olivetti CGA
 };
 // clang-format on
+
+// The standard 16-colour PC palette, by index.
+constexpr std::array<uint32_t, 16> kPc16 = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+// Two colours: background and foreground.
+constexpr std::array<uint32_t, 2> kMono = {0x000000, 0xFFFFFF};
+// The EGA monochrome attributes black, normal, blinking and intensified; blinking cannot be
+// shown in a still picture, so it takes a dimmer grey to stay apart from normal.
+constexpr std::array<uint32_t, 4> kMono4 = {0x000000, 0xAAAAAA, 0x555555, 0xFFFFFF};
+
+// The display memory we claim: enough for all 16 colours of mode 16 (64 KB would allow 4).
+constexpr int16_t kMemoryKb = 256;
+
+// Monitor codes of the videoconfig record.
+constexpr int16_t kMonoMonitor = 1, kEnhancedColor = 4, kAnalogColor = 16;
+
+// Text modes as the configuration reports them: 3 colour text, 7 monochrome text.
+constexpr int16_t kColorTextMode = 3, kMonoTextMode = 7;
+
+struct Adapter {
+    int16_t adapter, monitor;
+};
+
+// The adapter stands for what the user's terminal can show. Without colour nothing of the
+// graphics screens would read, so such a terminal counts as the monochrome text adapter, for
+// which the program has no mode. A 16-colour terminal of fewer than 30 rows (the Linux console
+// at 80x25) gets EGA, whose 25 text rows map one to one onto its cells; larger ones get VGA,
+// which shows the whole chart window.
+Adapter detect_adapter() {
+    if (!stdout_is_terminal()) return {8, kAnalogColor}; // plain text: the VGA screens' rows
+    const char* term = std::getenv("TERM");
+    // Asked before any query is sent, so a dumb terminal sees no byte from the display.
+    if (!term || !*term || std::strcmp(term, "dumb") == 0) return {1, kMonoMonitor};
+    switch (terminal_caps().colors) {
+    case ColorDepth::none:
+        return {1, kMonoMonitor};
+    case ColorDepth::c16:
+        if (terminal_size().rows < 30) return {4, kEnhancedColor};
+        return {8, kAnalogColor};
+    default:
+        return {8, kAnalogColor};
+    }
+}
+
+class DisplayConsole : public ConsoleScreen {
+  public:
+    void console_text(std::string_view text) override;
+    void key_wait_begin() override;
+    void key_wait_resized() override;
+};
 
 struct Device {
     std::optional<Frame> frame;
     int16_t color = 0;
     int16_t textcolor = 7;
-    int row = 1, col = 1; // 1-based text position
-    int16_t forced_adapter = 0, forced_monitor = 0;
+    int row = 1, col = 1; // the text position, 1-based; also the console cursor
+    std::optional<Adapter> forced, detected;
+    DisplayConsole console;
 };
 Device& dev() {
     static Device d;
     return d;
 }
 
+Adapter adapter() {
+    Device& d = dev();
+    if (d.forced) return *d.forced;
+    if (!d.detected) d.detected = detect_adapter();
+    return *d.detected;
+}
+
 uint8_t clamp_color(int16_t c, const Frame& f) {
     return static_cast<uint8_t>(std::clamp<int>(c, 0, f.ncolors - 1));
 }
 
+// Text at the text position in a graphics mode, advancing it. A line break goes to column 1 of
+// the next row, text past the last column wraps, and text below the last row is not drawn: a
+// graphics screen does not scroll.
+void put_text(Frame& f, std::string_view text) {
+    Device& d = dev();
+    Painter p(f);
+    const uint8_t fg = clamp_color(d.textcolor, f);
+    for (char c : text) {
+        switch (c) {
+        case '\n':
+            ++d.row;
+            d.col = 1;
+            continue;
+        case '\r':
+            d.col = 1;
+            continue;
+        case '\b':
+            d.col = std::max(1, d.col - 1);
+            continue;
+        case '\a':
+            continue;
+        case '\t':
+            d.col += 8 - (d.col - 1) % 8;
+            continue;
+        default:
+            break;
+        }
+        if (d.col > f.cols) {
+            ++d.row;
+            d.col = 1;
+        }
+        if (d.row >= 1 && d.row <= f.rows) p.draw_text(d.row - 1, d.col - 1, {&c, 1}, fg, 0);
+        ++d.col;
+    }
+}
+
+void DisplayConsole::console_text(std::string_view text) {
+    if (Frame* f = active_frame()) put_text(*f, text);
+}
+void DisplayConsole::key_wait_begin() {
+    if (Frame* f = active_frame()) presenter().present(*f, false);
+}
+void DisplayConsole::key_wait_resized() {
+    if (Frame* f = active_frame()) presenter().present(*f, true);
+}
+
 } // namespace
 
-void force_adapter(int16_t adapter, int16_t monitor) {
-    dev().forced_adapter = adapter;
-    dev().forced_monitor = monitor;
+void force_adapter(int16_t adapter_code, int16_t monitor) {
+    if (adapter_code == 0)
+        dev().forced.reset();
+    else
+        dev().forced = Adapter{adapter_code, monitor};
 }
 
 void _getvideoconfig(videoconfig& vc) {
     vc = videoconfig{};
-    Device& d = dev();
-    vc.adapter = d.forced_adapter ? d.forced_adapter : 8;
-    vc.monitor = d.forced_adapter ? d.forced_monitor : 2;
-    vc.memory = 256;
-    vc.numvideopages = 1;
+    const Adapter a = adapter();
+    vc.adapter = a.adapter;
+    vc.monitor = a.monitor;
+    vc.memory = a.adapter == 1 ? 4 : kMemoryKb;
+    const Device& d = dev();
     if (d.frame) {
-        vc.numxpixels = static_cast<int16_t>(d.frame->width);
-        vc.numypixels = static_cast<int16_t>(d.frame->height);
-        vc.numtextcols = static_cast<int16_t>(d.frame->cols);
-        vc.numtextrows = static_cast<int16_t>(d.frame->rows);
-        vc.numcolors = static_cast<int16_t>(d.frame->ncolors);
-        vc.bitsperpixel = d.frame->ncolors == 16 ? 4 : (d.frame->ncolors == 4 ? 2 : 1);
-        vc.mode = d.frame->mode;
-    } else {
-        vc.numtextcols = 80;
-        vc.numtextrows = 25;
-        vc.numcolors = 16;
-        vc.mode = 3;
+        for (const ModeInfo& m : kModes) {
+            if (m.mode != d.frame->mode) continue;
+            vc.numxpixels = m.width;
+            vc.numypixels = m.height;
+            vc.numtextcols = m.cols;
+            vc.numtextrows = m.rows;
+            vc.numcolors = m.colors;
+            vc.bitsperpixel = m.bits;
+            vc.numvideopages = m.pages;
+            vc.mode = m.mode;
+        }
+        return;
     }
+    // The terminal's own text mode: its size where it has one, 16 colours with blinking.
+    int cols = 80, rows = 25;
+    if (stdout_is_terminal()) {
+        const TermSize s = terminal_size();
+        if (s.cols > 0 && s.rows > 0) {
+            cols = std::min(s.cols, 999);
+            rows = std::min(s.rows, 999);
+        }
+    }
+    vc.numtextcols = static_cast<int16_t>(cols);
+    vc.numtextrows = static_cast<int16_t>(rows);
+    vc.numcolors = 32;
+    vc.numvideopages = a.adapter == 1 ? 1 : 8;
+    vc.mode = a.adapter == 1 ? kMonoTextMode : kColorTextMode;
 }
 
 int16_t _setvideomode(int16_t mode) {
     Device& d = dev();
-    d.row = 1;
-    d.col = 1;
     if (mode == _DEFAULTMODE) {
         d.frame.reset();
+        set_console_screen(nullptr);
+        d.color = 0;
+        d.textcolor = 7;
+        d.row = d.col = 1;
+        presenter().text_mode();
         return 1;
     }
-    for (const ModeInfo& m : kModes) {
-        if (m.mode == mode) {
-            d.frame = make_frame(m.mode, m.width, m.height, m.cols, m.rows, m.colors);
-            return 1;
-        }
+    const ModeInfo* m = nullptr;
+    for (const ModeInfo& info : kModes)
+        if (info.mode == mode) m = &info;
+    if (!m) return 0; // unknown mode: the current one stays, untouched
+    d.frame = make_frame(m->mode, m->width, m->height, m->cols, m->rows, m->colors);
+    switch (m->palette) {
+    case Palette::mono:
+        std::copy(kMono.begin(), kMono.end(), d.frame->palette.begin());
+        break;
+    case Palette::mono4:
+        std::copy(kMono4.begin(), kMono4.end(), d.frame->palette.begin());
+        break;
+    case Palette::pc16:
+        d.frame->palette = kPc16;
+        break;
     }
-    return 0;
+    d.color = static_cast<int16_t>(m->colors - 1);
+    d.textcolor = 7;
+    d.row = d.col = 1;
+    set_console_screen(&d.console);
+    return 1;
 }
 
 Frame* active_frame() {
@@ -112,14 +263,17 @@ void _clearscreen(int16_t) {
     Device& d = dev();
     d.row = 1;
     d.col = 1;
-    if (!d.frame) return;
+    if (!d.frame) {
+        presenter().text_clear();
+        return;
+    }
     std::fill(d.frame->pixels.begin(), d.frame->pixels.end(), uint8_t{0});
     std::fill(d.frame->cells.begin(), d.frame->cells.end(), TextCell{});
 }
 
 int16_t _rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     Frame* f = active_frame();
-    if (!f) return 0;
+    if (!f || (kind != _GFILLINTERIOR && kind != _GBORDER)) return 0;
     Painter p(*f);
     const uint8_t c = clamp_color(dev().color, *f);
     if (kind == _GFILLINTERIOR)
@@ -130,18 +284,32 @@ int16_t _rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
 }
 
 void _settextposition(int16_t row, int16_t col) {
-    dev().row = row;
-    dev().col = col;
+    Device& d = dev();
+    // Positions outside the screen are taken as its nearest edge.
+    int rows = 25, cols = 80;
+    if (d.frame) {
+        rows = d.frame->rows;
+        cols = d.frame->cols;
+    } else if (stdout_is_terminal()) {
+        const TermSize s = terminal_size();
+        if (s.rows > 0) rows = s.rows;
+        if (s.cols > 0) cols = s.cols;
+    }
+    d.row = std::clamp<int>(row, 1, rows);
+    d.col = std::clamp<int>(col, 1, cols);
+    if (!d.frame) presenter().text_position(d.row, d.col);
 }
 
 void _outtext(const char* text) {
+    if (!text) return;
     Device& d = dev();
-    const std::size_t n = std::strlen(text);
+    const std::string_view s(text, std::strlen(text));
     if (Frame* f = active_frame()) {
-        Painter(*f).draw_text(d.row - 1, d.col - 1, std::string_view(text, n),
-                              clamp_color(d.textcolor, *f), 0);
+        put_text(*f, s);
+        return;
     }
-    d.col += static_cast<int>(n);
+    presenter().text_out(s, d.textcolor);
+    d.col += static_cast<int>(s.size());
 }
 
 } // namespace pc

@@ -1,11 +1,17 @@
 #include "platform/display/font.h"
 
 namespace pc {
+namespace fontdata {
+// Generated at build time from the console fonts.
+extern const uint8_t font8x8[256][8];
+extern const uint8_t font8x14[256][14];
+extern const uint8_t font8x16[256][16];
+} // namespace fontdata
 
-// Placeholder until the compiled-in console fonts arrive: every glyph blank.
-const uint8_t* glyph(uint8_t, int) {
-    static const uint8_t blank[16] = {};
-    return blank;
+const uint8_t* glyph(uint8_t ch, int height) {
+    if (height <= 11) return fontdata::font8x8[ch];
+    if (height <= 15) return fontdata::font8x14[ch];
+    return fontdata::font8x16[ch];
 }
 
 } // namespace pc

@@ -1,0 +1,159 @@
+#include "platform/display/presenter.h"
+
+#include <string>
+
+#include "platform/console/console.h"
+#include "platform/display/cp437.h"
+
+namespace pc {
+namespace {
+
+std::unique_ptr<Presenter>& installed() {
+    static std::unique_ptr<Presenter> p;
+    return p;
+}
+
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kResetSgr = "\x1b[0m";
+constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d\x1b\\";
+
+// The PC orders its colour bits blue, green, red; ANSI orders them red, green, blue.
+int ansi_color(int pc_color) {
+    const int c = pc_color & 7;
+    return (c & 1) << 2 | (c & 2) | (c & 4) >> 2;
+}
+
+} // namespace
+
+Presenter& presenter() {
+    std::unique_ptr<Presenter>& p = installed();
+    if (!p) {
+        if (stdout_is_terminal())
+            p = std::make_unique<TerminalScreenPresenter>();
+        else
+            p = std::make_unique<PlainTextPresenter>();
+    }
+    return *p;
+}
+
+std::unique_ptr<Presenter> install_presenter(std::unique_ptr<Presenter> p) {
+    auto old = std::move(installed());
+    installed() = std::move(p);
+    return old;
+}
+
+const TerminalCaps& terminal_caps() {
+    static const TerminalCaps caps = detect_terminal_caps();
+    return caps;
+}
+
+std::string plain_text(const Frame& frame) {
+    std::string out;
+    for (int r = 0; r < frame.rows; ++r) {
+        int last = -1; // the last cell of the row that shows a visible character
+        bool any = false;
+        for (int c = 0; c < frame.cols; ++c) {
+            const TextCell& cell = frame.cell(r, c);
+            if (!cell.text) continue;
+            any = true;
+            if (cell.ch != ' ' && cell.ch != 0 && cell.ch != 0xFF) last = c;
+        }
+        if (!any) continue;
+        for (int c = 0; c <= last; ++c) {
+            const TextCell& cell = frame.cell(r, c);
+            if (cell.text)
+                append_cp437_utf8(out, cell.ch);
+            else
+                out += ' ';
+        }
+        out += '\n';
+    }
+    out += '\n';
+    return out;
+}
+
+// ---- terminal -----------------------------------------------------------------------------
+
+void TerminalScreenPresenter::present(const Frame& frame, bool resized) {
+    if (!restore_set_) {
+        // However the program ends while a picture shows, the user gets the cursor back.
+        std::string restore(kResetSgr);
+        restore += kShowCursor;
+        set_restore_sequence(restore);
+        restore_set_ = true;
+    }
+    const TermSize size = terminal_size();
+    TermGeometry geom;
+    geom.cols = size.cols;
+    geom.rows = size.rows;
+    geom.xpixel = size.xpixel;
+    geom.ypixel = size.ypixel;
+
+    std::string out(kHideCursor);
+    if (resized) {
+        // What the old size left behind (wrapped rows, an image) must not show around the new one.
+        out += kResetSgr;
+        if (terminal_caps().pixels == PixelProtocol::kitty) out += kKittyDeleteAll;
+        out += "\x1b[2J";
+    }
+    out += encode_frame(frame, terminal_caps(), geom);
+    write_raw(out);
+}
+
+void TerminalScreenPresenter::text_mode() {
+    std::string out(kResetSgr);
+    // Kitty keeps images apart from the text, so clearing the text alone would leave the picture.
+    if (terminal_caps().pixels == PixelProtocol::kitty) out += kKittyDeleteAll;
+    out += "\x1b[2J\x1b[H";
+    out += kShowCursor;
+    write_raw(out);
+}
+
+void TerminalScreenPresenter::text_clear() {
+    write_raw("\x1b[2J\x1b[H");
+}
+
+void TerminalScreenPresenter::text_position(int row, int col) {
+    write_raw("\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H");
+}
+
+void TerminalScreenPresenter::text_out(std::string_view text, int16_t color) {
+    // Colour 7 is the PC's normal text: the user's own foreground stands for it, so the text
+    // reads well on light and dark terminals alike.
+    const int c = color & 15;
+    const bool blink = (color & 16) != 0;
+    std::string out;
+    if (c != 7 || blink) {
+        out += "\x1b[";
+        if (blink) out += "5;";
+        if (c == 7)
+            out += "39";
+        else
+            out += std::to_string((c >= 8 ? 90 : 30) + ansi_color(c));
+        out += "m";
+    }
+    out += text;
+    if (c != 7 || blink) out += blink ? "\x1b[25;39m" : "\x1b[39m";
+    write_raw(out);
+}
+
+// ---- plain text ---------------------------------------------------------------------------
+
+void PlainTextPresenter::present(const Frame& frame, bool resized) {
+    if (resized) return; // a pipe has no size; the frame was written at the wait's start
+    write_raw(plain_text(frame));
+}
+
+void PlainTextPresenter::text_out(std::string_view text, int16_t) {
+    write_raw(text);
+}
+
+// ---- memory -------------------------------------------------------------------------------
+
+void MemoryPresenter::present(const Frame& frame, bool resized) {
+    frames.push_back(frame);
+    if (resized) ++resizes;
+}
+
+} // namespace pc

@@ -1,0 +1,81 @@
+#pragma once
+// Presenters show the display to the user. In a graphics mode the picture is shown at each key
+// wait (and again when the terminal is resized during one); in text mode the screen service's
+// text calls go straight to them.
+//
+//   terminal    stdout is a terminal: the frame as image or symbols, cursor hidden meanwhile
+//   plain text  stdout is not a terminal: each screen's text rows as lines, for scripts
+//   memory      tests and tools: frames kept for inspection
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display/frame.h"
+#include "platform/display/terminal_presenter.h"
+
+namespace pc {
+
+class Presenter {
+  public:
+    virtual ~Presenter() = default;
+    // A key wait begins in a graphics mode; `resized`: shown again because the terminal changed
+    // size during the wait.
+    virtual void present(const Frame& frame, bool resized) = 0;
+    // Text mode: _setvideomode(-1), then _clearscreen, _settextposition and _outtext in it.
+    // Rows and columns from 1; colour is the screen service's text colour.
+    virtual void text_mode() = 0;
+    virtual void text_clear() = 0;
+    virtual void text_position(int row, int col) = 0;
+    virtual void text_out(std::string_view text, int16_t color) = 0;
+};
+
+// The presenter for this process; chosen from standard output on first use unless installed.
+Presenter& presenter();
+// Installs a presenter and returns the previous one; nullptr goes back to choosing by stdout.
+std::unique_ptr<Presenter> install_presenter(std::unique_ptr<Presenter> p);
+
+// The terminal's capabilities, detected once per process, on first use.
+const TerminalCaps& terminal_caps();
+
+// The plain-text form of a frame: each row that holds text as a line (cells without text as
+// blanks, trailing blanks dropped), top to bottom, then one empty line.
+std::string plain_text(const Frame& frame);
+
+class TerminalScreenPresenter : public Presenter {
+  public:
+    void present(const Frame& frame, bool resized) override;
+    void text_mode() override;
+    void text_clear() override;
+    void text_position(int row, int col) override;
+    void text_out(std::string_view text, int16_t color) override;
+
+  private:
+    bool restore_set_ = false;
+};
+
+class PlainTextPresenter : public Presenter {
+  public:
+    void present(const Frame& frame, bool resized) override;
+    void text_mode() override {}
+    void text_clear() override {}
+    void text_position(int, int) override {}
+    void text_out(std::string_view text, int16_t color) override;
+};
+
+class MemoryPresenter : public Presenter {
+  public:
+    void present(const Frame& frame, bool resized) override;
+    void text_mode() override { ++text_modes; }
+    void text_clear() override {}
+    void text_position(int, int) override {}
+    void text_out(std::string_view text, int16_t) override { text_output += text; }
+
+    std::vector<Frame> frames; // a copy of each frame presented, in order
+    int resizes = 0;           // presents that followed a resize
+    int text_modes = 0;        // returns to text mode
+    std::string text_output;   // what _outtext wrote in text mode
+};
+
+} // namespace pc
