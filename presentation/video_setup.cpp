@@ -108,6 +108,7 @@ void graphics_mode(RunState& rs) {
     const int16_t mode = mode_for(rs.vc);
     if (mode == 0) {
         pc::write_text("This program requires a CGA, EGA, VGA, or Hercules card\n");
+        pc::flush_output(); // the exit must not depend on who else flushes the console
         std::exit(0);
     }
     pc::_setvideomode(mode);

@@ -19,6 +19,7 @@ std::optional<std::string> RecordingConsole::read_key(bool) {
 }
 
 std::string RecordingConsole::output() const {
+    pc::flush_output();
     std::string all;
     for (const std::string& w : writes)
         all += w;
@@ -52,6 +53,7 @@ void DisplayTest::TearDown() {
     pc::install_presenter(nullptr);
     pc::force_adapter(0, 0);
     if (console_installed_) pc::install_console_backend(nullptr);
+    pc::set_restore_sequence({}); // a terminal presenter under test set one
     memory = nullptr;
     console = nullptr;
 }
