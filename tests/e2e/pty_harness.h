@@ -1,0 +1,158 @@
+#pragma once
+// The real program on a pseudo-terminal, seen through libvterm as a user's terminal would show
+// it; and the real program on pipes. For end-to-end tests of every part of the program.
+//
+//     tm_e2e::PtySession s({.cols = 80, .rows = 25});
+//     s.wait_for_key_wait();           // the title screen waits for a key
+//     s.send("x");
+//     ASSERT_TRUE(s.wait_for_text(" 1st card your hand"));
+//
+// The program runs as the foreground job of its own process group under a small session
+// leader, as under a shell, so Ctrl-Z really stops it. The terminal's answers to queries
+// (device attributes and the like) come from libvterm and go back to the program.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <termios.h>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace tm_e2e {
+
+// The program under test, as built.
+inline const char* program_path() {
+    return TALLYMOOR_BINARY;
+}
+
+struct Cell {
+    std::string text; // UTF-8; " " for an empty cell
+    int width = 1;    // 2 for a wide character; the cell after it is its second half
+    // Palette indices as the program chose them (libvterm keeps reverse video apart and has
+    // its own palette, so compare indices): -1 the terminal's default, -2 a direct RGB colour.
+    int fg = -1, bg = -1;
+    uint32_t fg_rgb = 0, bg_rgb = 0; // 0xRRGGBB when fg or bg is -2
+    bool bold = false, underline = false, reverse = false, blink = false;
+};
+
+struct ExitStatus {
+    bool exited = false; // ended by exit(); code holds the status
+    int code = -1;
+    bool signaled = false; // ended by a signal; signal holds it
+    int signal = 0;
+    // The shell's way of saying it: the exit code, or 128 + the signal.
+    int shell_status() const { return exited ? code : signaled ? 128 + signal : -1; }
+};
+
+class PtySession {
+  public:
+    struct Options {
+        int cols = 80;
+        int rows = 25;
+        // The program's whole environment; nothing else is passed on.
+        std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
+        std::vector<std::string> args;       // after argv[0]
+        std::optional<struct termios> tty;   // the user's settings; the pty's defaults if empty
+        std::string binary = program_path(); // what to start
+        bool answer_queries = true;          // libvterm's replies go back to the program
+        int xpixel = 0, ypixel = 0;          // window size in pixels that the pty reports
+    };
+
+    PtySession();
+    explicit PtySession(Options options);
+    ~PtySession(); // kills the program if it still runs
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // ---- input ----
+    void send(std::string_view bytes); // as typed
+    void signal(int sig);              // to the program itself
+    void resize(int rows, int cols);   // TIOCSWINSZ; the kernel sends SIGWINCH
+    void close_terminal();             // hang up: the master side goes away
+
+    // ---- waiting (false when the timeout passes first) ----
+    // Reads what the program writes for up to `ms`, feeding it to the screen.
+    void pump(std::chrono::milliseconds ms = std::chrono::milliseconds(0));
+    bool wait_until(const std::function<bool()>& pred,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Anywhere on the screen, blank cells counting as spaces.
+    bool wait_for_text(std::string_view text,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The program blocks in a key read: the terminal is out of canonical mode and the program
+    // sleeps. Output that comes with the wait (a frame) has been read by then.
+    bool wait_for_key_wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The program blocks in a line read: canonical mode and the program sleeps.
+    bool wait_for_line_wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    std::optional<ExitStatus>
+    wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool stopped() const; // the program is stopped (Ctrl-Z, SIGSTOP)
+    bool running();       // not yet ended
+
+    // ---- the screen ----
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    std::string row_text(int row, bool trim = true) const; // trim: trailing blanks cut
+    std::vector<std::string> screen_rows() const;
+    std::string screen_text() const; // rows joined by line feeds
+    // Lines scrolled off the top, oldest first, then the screen: the dialogue as it went by.
+    std::string history_text() const;
+    Cell cell(int row, int col) const;
+    int cursor_row() const;
+    int cursor_col() const;
+    bool cursor_visible() const { return cursor_visible_; }
+    bool alt_screen() const { return alt_screen_; }
+
+    // ---- the terminal and the bytes ----
+    struct termios tty_settings() const; // of the pty, read on the master side
+    const std::string& raw_output() const { return raw_; }
+    pid_t pid() const { return pid_; } // the program's own process
+
+  private:
+    friend struct VTermHooks;
+    void feed(const char* data, std::size_t n);
+    bool settled(bool canonical);
+    bool program_sleeping() const;
+    void read_status();
+
+    Options opt_;
+    int rows_, cols_;
+    int master_ = -1;
+    int slave_ = -1;     // kept open here to see what input the program has not taken yet
+    int status_fd_ = -1; // the session leader reports the program's pid, then its wait status
+    pid_t leader_ = -1;
+    pid_t pid_ = -1;
+    std::optional<ExitStatus> exit_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    std::vector<std::string> scrollback_;
+    std::string raw_;
+    std::string status_bytes_;
+    std::chrono::steady_clock::time_point last_send_{};
+    bool cursor_visible_ = true;
+    bool alt_screen_ = false;
+};
+
+// The program on pipes: all of `input` on standard input (closed after it), standard output
+// and standard error captured.
+struct PipeRun {
+    std::string out;
+    std::string err;
+    ExitStatus status;
+    bool timed_out = false;
+};
+PipeRun run_piped(std::string_view input,
+                  std::vector<std::string> env = {"TERM=dumb", "LANG=C.UTF-8"},
+                  std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                  const std::string& binary = program_path());
+
+// True when the needles occur in `haystack` in this order, each after the end of the last.
+// On failure `why` says which one was not found and from where.
+bool contains_in_order(std::string_view haystack, const std::vector<std::string>& needles,
+                       std::string* why = nullptr);
+
+} // namespace tm_e2e
