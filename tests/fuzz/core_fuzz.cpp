@@ -1,0 +1,55 @@
+// Any typed position, any key, any seed: the passes stay inside the tallies and the pairing ends.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+
+#include "control/run_state.h"
+#include "evaluation/action.h"
+#include "evaluation/stand.h"
+#include "simulation/card_source.h"
+#include "simulation/hands.h"
+
+namespace {
+
+int16_t take16(const uint8_t*& p, const uint8_t* end) {
+    uint16_t v = 0;
+    for (int k = 0; k < 2 && p < end; ++k)
+        v = static_cast<uint16_t>(v << 8 | *p++);
+    return static_cast<int16_t>(v);
+}
+
+void require(bool ok) {
+    if (!ok) std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    using namespace tallymoor;
+    const uint8_t* p = data;
+    const uint8_t* end = data + size;
+    RunState rs;
+    rs.card1 = take16(p, end);
+    rs.card2 = take16(p, end);
+    rs.phand = take16(p, end); // any start, not only the sums the hand entry makes
+    rs.upcard = take16(p, end);
+    rs.choice = p < end ? static_cast<char>(*p++) : 'h';
+    const auto seed = static_cast<uint16_t>(take16(p, end));
+    rs.nhand = static_cast<uint16_t>(1 + (p < end ? *p++ % 32 : 0));
+
+    srand(seed);
+    init(rs);
+    histog(rs);
+    playstd(rs);
+    if (rs.choice != 's') playhit(rs);
+    evifhit(rs);
+
+    require(std::accumulate(rs.dhist.begin(), rs.dhist.end(), 0) == rs.nhand);
+    require(std::accumulate(rs.phist.begin(), rs.phist.end(), 0) == rs.nhand);
+    for (std::size_t b = 16; b <= 22; ++b)
+        require(rs.ppool[b] == 0 && rs.dpool[b] == 0);
+    require(rs.evhit >= 0.0f && rs.evhit <= 2.5f);
+    return 0;
+}
