@@ -70,12 +70,22 @@ constexpr int16_t _PG_BARCHART = 1;
 constexpr int16_t _PG_PLAINBARS = 1;
 constexpr int16_t _PG_STACKEDBARS = 2;
 
+// Why a chart was not drawn (the result of _pg_chartms; 0 means drawn).
+constexpr int16_t _PG_NOTINGRAPHICS = 1; // no graphics mode active
+constexpr int16_t _PG_BADCHARTTYPE = 2;  // only horizontal bar charts are drawn
+constexpr int16_t _PG_BADCHARTSTYLE = 3;
+constexpr int16_t _PG_BADARGUMENTS = 4; // counts, window or pointers that describe no chart
+constexpr int16_t _PG_NOPLOTROOM = 5;   // titles, labels and legend leave no room to plot
+
+// Palette and line styles back to the current mode's defaults; non-zero outside a graphics mode.
 int16_t _pg_initchart();
 int16_t _pg_getpalette(palettetype& palette);
 int16_t _pg_setpalette(const palettetype& palette);
+// Every member at its default; the chart window is the whole screen of the current mode.
 int16_t _pg_defaultchart(chartsetup& env, int16_t charttype, int16_t chartstyle);
-// Values of series s, category c at values[s * arraydim + c]. 0 when drawn; non-zero when
-// nothing could be drawn.
+// Values of series s, category c at values[s * arraydim + c]. 0 when drawn, and then the plot
+// area (datawindow), the legend window and the scale in use are written back into env; non-zero
+// when nothing could be drawn, with env and the framebuffer untouched.
 int16_t _pg_chartms(chartsetup& env, const char* const* categories, const float* values,
                     int16_t nseries, int16_t n, int16_t arraydim, const char* const* serieslabels);
 
