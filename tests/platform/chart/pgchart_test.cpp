@@ -1,0 +1,542 @@
+#include "platform/chart/pgchart.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "platform/display/display.h"
+#include "platform/display/painter.h"
+
+namespace pc {
+namespace {
+
+using Values = std::array<float, 14>;
+const char* const kCategories[7] = {"17", "18", "19", "20", "21", "BJ", "BUST"};
+const char* const kSeries[2] = {"player", "dealer"};
+constexpr FillPattern kStripes = {0x99, 0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33};
+
+void set_title(titletype& t, const char* text) {
+    std::memset(t.title.data(), 0, t.title.size());
+    std::strncpy(t.title.data(), text, t.title.size() - 1);
+}
+
+// The results chart's settings: striped player series, titles, window (20, 20)-(619, 459).
+chartsetup results_setup() {
+    _pg_initchart();
+    palettetype pal;
+    _pg_getpalette(pal);
+    pal[1].fill = kStripes;
+    _pg_setpalette(pal);
+    chartsetup env;
+    _pg_defaultchart(env, _PG_BARCHART, _PG_PLAINBARS);
+    set_title(env.maintitle, "Tallymoor");
+    env.maintitle.titlecolor = 3;
+    set_title(env.subtitle, "Players Hand Vs Dealers Upcard");
+    env.subtitle.titlecolor = 4;
+    set_title(env.yaxis.axistitle, "Histogram of Hands");
+    set_title(env.xaxis.axistitle, "Percentage");
+    env.chartwindow = windowtype{20, 20, 619, 459, 0, 0, 1, 1};
+    return env;
+}
+
+struct Drawn {
+    int16_t result;
+    chartsetup env;
+};
+Drawn draw(const Values& v, int16_t mode = 18, std::optional<chartsetup> setup = std::nullopt) {
+    _setvideomode(mode);
+    chartsetup env = setup ? *setup : results_setup();
+    const int16_t r = _pg_chartms(env, kCategories, v.data(), 2, 7, 7, kSeries);
+    return {r, env};
+}
+
+std::string row_text(const Frame& f, int row) {
+    std::string s;
+    for (int c = 0; c < f.cols; ++c)
+        s += f.cell(row, c).text ? static_cast<char>(f.cell(row, c).ch) : ' ';
+    return s;
+}
+// Row and column of the first cell holding `text`, or nullopt.
+std::optional<std::pair<int, int>> find_text(const Frame& f, const std::string& text) {
+    for (int r = 0; r < f.rows; ++r) {
+        const std::string s = row_text(f, r);
+        const auto pos = s.find(text);
+        if (pos != std::string::npos) return std::make_pair(r, static_cast<int>(pos));
+    }
+    return std::nullopt;
+}
+
+// One series' bar in one category band, found by its colour inside the plot area.
+struct Bar {
+    bool found = false;
+    int top = 0, bottom = 0, right = 0;
+};
+Bar bar(const Frame& f, const windowtype& dw, int band, uint8_t color) {
+    const int inner = dw.y2 - dw.y1 - 1;
+    const int y_from = dw.y1 + 1 + band * inner / 7, y_to = dw.y1 + 1 + (band + 1) * inner / 7;
+    Bar b;
+    for (int y = y_from; y < y_to && y < f.height; ++y)
+        for (int x = dw.x1 + 1; x < dw.x2; ++x)
+            if (f.pixel(x, y) == color) {
+                if (!b.found) b.top = y;
+                b.found = true;
+                b.bottom = y;
+                b.right = std::max(b.right, x);
+            }
+    return b;
+}
+
+uint8_t series_color(int s) {
+    palettetype pal;
+    _pg_getpalette(pal);
+    return static_cast<uint8_t>(pal[static_cast<std::size_t>(s + 1)].color);
+}
+
+TEST(PgDefaultChart, EveryMemberHoldsItsDefault) {
+    _setvideomode(18);
+    chartsetup env;
+    std::memset(&env, 0x5A, sizeof env); // nothing may survive from before
+    _pg_defaultchart(env, 1, 1);
+    const auto empty = [](const titletype& t) { return t.title[0] == '\0'; };
+    struct Row {
+        const char* member;
+        double got, want;
+    };
+    const auto R = [](const char* member, auto got, double want) {
+        return Row{member, static_cast<double>(got), want};
+    };
+    const Row rows[] = {
+        R("charttype", env.charttype, 1),
+        R("chartstyle", env.chartstyle, 1),
+        R("chartwindow.background", env.chartwindow.background, 0),
+        R("chartwindow.borderstyle", env.chartwindow.borderstyle, 1),
+        R("chartwindow.bordercolor", env.chartwindow.bordercolor, 1),
+        R("datawindow.x1", env.datawindow.x1, 0),
+        R("datawindow.y1", env.datawindow.y1, 0),
+        R("datawindow.x2", env.datawindow.x2, 0),
+        R("datawindow.y2", env.datawindow.y2, 0),
+        R("datawindow.border", env.datawindow.border, 1),
+        R("datawindow.background", env.datawindow.background, 0),
+        R("datawindow.borderstyle", env.datawindow.borderstyle, 1),
+        R("datawindow.bordercolor", env.datawindow.bordercolor, 1),
+        R("maintitle empty", empty(env.maintitle), 1),
+        R("subtitle empty", empty(env.subtitle), 1),
+        R("legend.legend", env.legend.legend, 1),
+        R("legend.place", env.legend.place, 3),
+        R("legend.textcolor", env.legend.textcolor, 1),
+        R("legend.autosize", env.legend.autosize, 1),
+        R("legendwindow.x1", env.legend.legendwindow.x1, 0),
+        R("legendwindow.y2", env.legend.legendwindow.y2, 0),
+        R("legendwindow.border", env.legend.legendwindow.border, 1),
+        R("legendwindow.background", env.legend.legendwindow.background, 0),
+        R("legendwindow.borderstyle", env.legend.legendwindow.borderstyle, 1),
+        R("legendwindow.bordercolor", env.legend.legendwindow.bordercolor, 1),
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(r.got, r.want) << r.member;
+
+    for (const axistype* ax : {&env.xaxis, &env.yaxis}) {
+        const char* name = ax == &env.xaxis ? "xaxis" : "yaxis";
+        const Row axis_rows[] = {
+            R("grid", ax->grid, 0),
+            R("gridstyle", ax->gridstyle, 1),
+            R("axiscolor", ax->axiscolor, 1),
+            R("labeled", ax->labeled, 1),
+            R("rangetype", ax->rangetype, 1),
+            R("logbase", ax->logbase, 10),
+            R("autoscale", ax->autoscale, 1),
+            R("scalemin", ax->scalemin, 0),
+            R("scalemax", ax->scalemax, 0),
+            R("scalefactor", ax->scalefactor, 1),
+            R("ticinterval", ax->ticinterval, 0),
+            R("ticformat", ax->ticformat, 1),
+            R("ticdecimals", ax->ticdecimals, 0),
+            R("axistitle empty", empty(ax->axistitle), 1),
+            R("axistitle.titlecolor", ax->axistitle.titlecolor, 1),
+            R("axistitle.justify", ax->axistitle.justify, 2),
+            R("scaletitle empty", empty(ax->scaletitle), 1),
+            R("scaletitle.titlecolor", ax->scaletitle.titlecolor, 1),
+            R("scaletitle.justify", ax->scaletitle.justify, 2),
+        };
+        for (const Row& r : axis_rows)
+            EXPECT_EQ(r.got, r.want) << name << '.' << r.member;
+    }
+}
+
+TEST(PgPalette, InitchartRestoresTheModesDefaults) {
+    _setvideomode(18);
+    _pg_initchart();
+    palettetype def;
+    _pg_getpalette(def);
+    EXPECT_EQ(def[0].color, 0) << "entry 0 is the background";
+    palettetype changed = def;
+    changed[1].fill = kStripes;
+    changed[2].color = 9;
+    _pg_setpalette(changed);
+    palettetype now;
+    _pg_getpalette(now);
+    EXPECT_EQ(now[1].fill, kStripes);
+    _pg_initchart();
+    _pg_getpalette(now);
+    EXPECT_EQ(now[1].fill, def[1].fill);
+    EXPECT_EQ(now[2].color, def[2].color);
+}
+
+TEST(PgPalette, SeriesStayDistinctInEveryMode) {
+    for (int16_t mode : std::array<int16_t, 6>{6, 8, 15, 16, 18, 64}) {
+        _setvideomode(mode);
+        _pg_initchart();
+        palettetype pal;
+        _pg_getpalette(pal);
+        const Frame& f = *active_frame();
+        for (std::size_t k = 1; k < 3; ++k) {
+            EXPECT_NE(pal[k].color, 0) << "mode " << mode << " entry " << k;
+            EXPECT_LT(pal[k].color, f.ncolors) << "mode " << mode << " entry " << k;
+        }
+        const bool same_look = pal[1].color == pal[2].color && pal[1].fill == pal[2].fill;
+        EXPECT_FALSE(same_look) << "mode " << mode;
+    }
+}
+
+// Colour numbers past 15 wrap onto entries 1 to 15; the title shows which entry was used.
+TEST(PgPalette, ColourNumbersPastFifteenWrap) {
+    struct Case {
+        int16_t number;
+        std::size_t entry;
+    };
+    for (const Case c : {Case{3, 3}, Case{15, 15}, Case{16, 1}, Case{17, 2}, Case{31, 1}}) {
+        chartsetup env = results_setup();
+        env.maintitle.titlecolor = c.number;
+        const Drawn d = draw(Values{}, 18, env);
+        ASSERT_EQ(d.result, 0);
+        palettetype pal;
+        _pg_getpalette(pal);
+        const auto at = find_text(*active_frame(), "Tallymoor");
+        ASSERT_TRUE(at);
+        EXPECT_EQ(active_frame()->cell(at->first, at->second).fg, pal[c.entry].color)
+            << "colour number " << c.number;
+    }
+}
+
+// Each bar's length is its value's share of the scaled axis, and the axis ends on a nice number.
+TEST(PgChartBars, LengthsFollowTheScaledAxis) {
+    struct Case {
+        const char* name;
+        Values v;
+        double axis_max;
+        const char* last_label;
+    };
+    const Case cases[] = {
+        {"dealer from a ten",
+         {10, 12, 15, 20, 8, 4.5f, 31, 11.8f, 11.5f, 11.9f, 34.2f, 3.6f, 0, 23.4f},
+         40,
+         "40"},
+        {"stand on 10 10: a single 100", {0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 100, "100"},
+        {"21 and BJ overlap", {0, 0, 0, 0, 100, 100, 0, 13, 14, 13, 12, 12, 4.8f, 28}, 100, "100"},
+        {"all zeros", {}, 1, "1.0"},
+        {"one hand of 4000 beside a 100",
+         {100, 0, 0, 0, 0, 0, 0, 0.025f, 0, 0, 0, 0, 0, 0},
+         100,
+         "100"},
+        {"nothing but tiny values", {0.025f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0.03, "0.03"},
+        {"just over a step", {52, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 60, "60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawn d = draw(c.v);
+        ASSERT_EQ(d.result, 0);
+        EXPECT_NEAR(d.env.xaxis.scalemax, c.axis_max, 1e-6);
+        EXPECT_EQ(d.env.xaxis.scalemin, 0.0f);
+        const Frame& f = *active_frame();
+        const windowtype& dw = d.env.datawindow;
+        const double span = dw.x2 - dw.x1;
+        for (int s = 0; s < 2; ++s)
+            for (int k = 0; k < 7; ++k) {
+                const double v = c.v[static_cast<std::size_t>(7 * s + k)];
+                const Bar b = bar(f, dw, k, series_color(s));
+                if (v == 0.0) {
+                    EXPECT_FALSE(b.found) << "series " << s << " category " << k;
+                    continue;
+                }
+                ASSERT_TRUE(b.found) << "series " << s << " category " << k;
+                const double want = std::max(1.0, std::round(v / c.axis_max * span));
+                EXPECT_NEAR(b.right - dw.x1, std::min(want, span - 1), 1.0)
+                    << "series " << s << " category " << k;
+            }
+        const auto tick = find_text(f, c.last_label);
+        ASSERT_TRUE(tick) << c.last_label;
+        EXPECT_GT(tick->first * f.cell_h, dw.y2) << "tick labels sit below the plot area";
+    }
+}
+
+TEST(PgChartBars, CategoriesTopDownAndPlayerAboveDealer) {
+    const Values v = {5, 10, 15, 20, 25, 30, 35, 6, 11, 16, 21, 26, 31, 36};
+    const Drawn d = draw(v);
+    ASSERT_EQ(d.result, 0);
+    const Frame& f = *active_frame();
+    int last_bottom = d.env.datawindow.y1;
+    for (int k = 0; k < 7; ++k) {
+        const Bar p = bar(f, d.env.datawindow, k, series_color(0));
+        const Bar q = bar(f, d.env.datawindow, k, series_color(1));
+        ASSERT_TRUE(p.found && q.found) << k;
+        EXPECT_GT(p.top, last_bottom) << k;
+        EXPECT_LT(p.bottom, q.top) << "player above dealer in category " << k;
+        last_bottom = q.bottom;
+    }
+    // Labels down the axis in the order given, each beside its band, left of the plot area.
+    int last_row = -1;
+    for (int k = 0; k < 7; ++k) {
+        const auto at = find_text(f, std::string(" ") + kCategories[k] + " ");
+        ASSERT_TRUE(at) << kCategories[k];
+        EXPECT_GT(at->first, last_row) << kCategories[k];
+        EXPECT_LT((at->second + 1 + static_cast<int>(std::strlen(kCategories[k]))) * 8,
+                  d.env.datawindow.x1 + 1);
+        const Bar p = bar(f, d.env.datawindow, k, series_color(0));
+        const Bar q = bar(f, d.env.datawindow, k, series_color(1));
+        EXPECT_GE(at->first * f.cell_h + f.cell_h, p.top) << kCategories[k];
+        EXPECT_LE(at->first * f.cell_h, q.bottom) << kCategories[k];
+        last_row = at->first;
+    }
+}
+
+// Set bits of entry 1's stripes take the player colour, clear bits the background; dealer
+// bars and the dealer sample stay solid.
+TEST(PgChartBars, StripesOnPlayerBarsAndTheirLegendSampleOnly) {
+    const Values v = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
+    const Drawn d = draw(v);
+    ASSERT_EQ(d.result, 0);
+    const Frame& f = *active_frame();
+    const uint8_t pc = series_color(0), dc = series_color(1);
+    const auto striped = [&](int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) {
+                const bool set = (kStripes[static_cast<std::size_t>(y & 7)] >> (7 - (x & 7))) & 1;
+                if (f.pixel(x, y) != (set ? pc : 0)) return false;
+            }
+        return true;
+    };
+    const auto solid = [&](int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x)
+                if (f.pixel(x, y) != dc) return false;
+        return true;
+    };
+    for (int k = 0; k < 7; ++k) {
+        const Bar p = bar(f, d.env.datawindow, k, pc);
+        const Bar q = bar(f, d.env.datawindow, k, dc);
+        ASSERT_TRUE(p.found && q.found);
+        EXPECT_TRUE(striped(d.env.datawindow.x1 + 1, p.top, p.right - 3, p.bottom)) << k;
+        EXPECT_TRUE(solid(d.env.datawindow.x1 + 1, q.top, q.right, q.bottom)) << k;
+    }
+
+    const windowtype& lw = d.env.legend.legendwindow;
+    EXPECT_GT(lw.x1, d.env.datawindow.x2) << "legend right of the plot area";
+    const auto player = find_text(f, "player"), dealer = find_text(f, "dealer");
+    ASSERT_TRUE(player && dealer);
+    EXPECT_EQ(dealer->first, player->first + 1);
+    EXPECT_GT(player->second * f.cell_w, lw.x1);
+    EXPECT_LT(dealer->second * f.cell_w, lw.x2);
+    // Each sample is the part of its label's row inside the legend frame, left of the label.
+    const auto sample = [&](int row, uint8_t color) {
+        Bar b;
+        for (int y = row * f.cell_h; y < (row + 1) * f.cell_h; ++y)
+            for (int x = lw.x1 + 1; x < player->second * f.cell_w; ++x)
+                if (f.pixel(x, y) == color) {
+                    if (!b.found) b.top = y;
+                    b.found = true;
+                    b.bottom = y;
+                    b.right = x;
+                }
+        return b;
+    };
+    const Bar ps = sample(player->first, pc), ds = sample(dealer->first, dc);
+    ASSERT_TRUE(ps.found && ds.found);
+    EXPECT_TRUE(striped(ps.right - 11, ps.top, ps.right - 4, ps.bottom));
+    EXPECT_TRUE(solid(ds.right - 11, ds.top, ds.right, ds.bottom));
+}
+
+TEST(PgChartLayout, TitlesCentredAxisTitlesBesideTheirAxes) {
+    const Drawn d = draw(Values{1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1});
+    ASSERT_EQ(d.result, 0);
+    const Frame& f = *active_frame();
+    const auto title = find_text(f, "Tallymoor");
+    const auto sub = find_text(f, "Players Hand Vs Dealers Upcard");
+    const auto xt = find_text(f, "Percentage");
+    const auto yt = find_text(f, "Histogram of Hands");
+    ASSERT_TRUE(title && sub && xt && yt);
+    // Centred in the window (20..619): the middle of the text within a cell of x = 320.
+    EXPECT_NEAR((title->second + 4.5) * 8, 320, 8);
+    EXPECT_NEAR((sub->second + 15) * 8, 320, 8);
+    EXPECT_EQ(sub->first, title->first + 1);
+    EXPECT_GE(title->first * f.cell_h, 20);
+    EXPECT_EQ(f.cell(title->first, title->second).fg, 14) << "entry 3";
+    EXPECT_EQ(f.cell(sub->first, sub->second).fg, 11) << "entry 4";
+    EXPECT_LT(yt->first * f.cell_h + f.cell_h, d.env.datawindow.y1 + 1);
+    EXPECT_GT(xt->first * f.cell_h, d.env.datawindow.y2);
+    EXPECT_NEAR((xt->second + 5) * 8, (d.env.datawindow.x1 + d.env.datawindow.x2) / 2.0, 8);
+    EXPECT_LE((xt->first + 1) * f.cell_h, 460) << "inside the window";
+}
+
+// The read-out is written at rows 10-14 from column 50 once the chart stands; in these modes
+// the chart leaves those cells empty, so the read-out hides no bar and no part of the legend.
+TEST(PgChartLayout, ReadoutCellsStayClear) {
+    const Values full = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
+    for (int16_t mode : std::array<int16_t, 5>{8, 15, 16, 18, 64}) {
+        const Drawn d = draw(full, mode);
+        ASSERT_EQ(d.result, 0) << mode;
+        const Frame& f = *active_frame();
+        for (int y = 9 * f.cell_h; y < 14 * f.cell_h; ++y)
+            for (int x = 49 * f.cell_w; x < 70 * f.cell_w; ++x)
+                ASSERT_EQ(f.pixel(x, y), 0) << "mode " << mode << " at " << x << "," << y;
+    }
+}
+
+TEST(PgChartLayout, NothingOutsideTheChartWindow) {
+    for (int16_t mode : std::array<int16_t, 3>{6, 16, 18}) {
+        _setvideomode(mode);
+        Frame& f = *active_frame();
+        Painter(f).fill_rect(0, 0, f.width - 1, f.height - 1, 5);
+        chartsetup env = results_setup();
+        env.chartwindow.border = 1;
+        const Values v = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
+        ASSERT_EQ(_pg_chartms(env, kCategories, v.data(), 2, 7, 7, kSeries), 0) << mode;
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x) {
+                const bool inside = x >= 20 && x <= 619 && y >= 20 && y <= 459;
+                if (!inside) {
+                    ASSERT_EQ(f.pixel(x, y), 5) << "mode " << mode << " " << x << "," << y;
+                }
+            }
+        for (int r = 0; r < f.rows; ++r)
+            for (int c = 0; c < f.cols; ++c)
+                if (f.cell(r, c).text) {
+                    EXPECT_GE(c * f.cell_w, 20);
+                    EXPECT_LE((c + 1) * f.cell_w - 1, 619);
+                    EXPECT_GE(r * f.cell_h, 20);
+                }
+    }
+}
+
+// Mode 16 has 350 pixel rows: the plot area keeps the height it has in a 460-row window and
+// runs off the bottom, where it is cut; the bars that remain keep their lengths.
+TEST(PgChartLayout, ModeSixteenCutsTheBottom) {
+    const Values v = {10, 20, 30, 40, 50, 60, 70, 15, 25, 35, 45, 55, 65, 75};
+    const Drawn d = draw(v, 16);
+    ASSERT_EQ(d.result, 0);
+    const Frame& f = *active_frame();
+    const windowtype& dw = d.env.datawindow;
+    EXPECT_GT(dw.y2, 349);
+    EXPECT_GT(dw.y2 - dw.y1, 300) << "not squeezed into 350 rows";
+    EXPECT_EQ(f.pixel(dw.x1, 349), 15) << "the value axis runs to the last row";
+    for (int x = dw.x1 + 1; x < dw.x2; ++x)
+        EXPECT_NE(f.pixel(x, 349), 15) << "no bottom frame line drawn inside the screen";
+    const double span = dw.x2 - dw.x1;
+    for (int k = 0; k < 4; ++k) {
+        const Bar b = bar(f, dw, k, series_color(1));
+        ASSERT_TRUE(b.found);
+        EXPECT_NEAR(b.right - dw.x1, std::round(v[static_cast<std::size_t>(7 + k)] / 80.0 * span),
+                    1.0);
+    }
+    EXPECT_FALSE(find_text(f, "Percentage")) << "the value axis title is below row 349";
+}
+
+TEST(PgChartFailure, NoGraphicsModeDrawsNothing) {
+    chartsetup env = results_setup();
+    _setvideomode(_DEFAULTMODE);
+    const Values v{};
+    EXPECT_NE(_pg_chartms(env, kCategories, v.data(), 2, 7, 7, kSeries), 0);
+    EXPECT_EQ(active_frame(), nullptr);
+}
+
+TEST(PgChartFailure, NoRoomForThePlotLeavesFrameAndSetupUntouched) {
+    // A window of 180 rows fits the plot without titles, not with them.
+    chartsetup bare = results_setup();
+    bare.chartwindow.y2 = 199;
+    for (titletype* t :
+         {&bare.maintitle, &bare.subtitle, &bare.xaxis.axistitle, &bare.yaxis.axistitle})
+        set_title(*t, "");
+    const Values v = {1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1};
+    EXPECT_EQ(draw(v, 18, bare).result, 0) << "the window itself is big enough";
+
+    chartsetup full = results_setup();
+    full.chartwindow.y2 = 199;
+    _setvideomode(18);
+    Frame& f = *active_frame();
+    Painter(f).fill_rect(0, 0, f.width - 1, f.height - 1, 5);
+    Painter(f).draw_text(3, 3, "keep", 2, 0);
+    const Frame before = f;
+    chartsetup env = full;
+    EXPECT_EQ(_pg_chartms(env, kCategories, v.data(), 2, 7, 7, kSeries), _PG_NOPLOTROOM);
+    EXPECT_EQ(f.pixels, before.pixels);
+    for (std::size_t i = 0; i < f.cells.size(); ++i)
+        ASSERT_EQ(f.cells[i].text, before.cells[i].text) << i;
+    EXPECT_EQ(std::memcmp(&env, &full, sizeof env), 0);
+}
+
+TEST(PgChartFailure, WhatNoChartCanBeDrawnFrom) {
+    _setvideomode(18);
+    const Values v{};
+    struct Case {
+        const char* name;
+        int16_t type, style, nseries, n, arraydim;
+        int16_t expect;
+    };
+    const Case cases[] = {
+        {"pie chart", 5, 1, 2, 7, 7, _PG_BADCHARTTYPE},
+        {"unknown style", 1, 3, 2, 7, 7, _PG_BADCHARTSTYLE},
+        {"no series", 1, 1, 0, 7, 7, _PG_BADARGUMENTS},
+        {"rows shorter than the categories", 1, 1, 2, 7, 6, _PG_BADARGUMENTS},
+    };
+    for (const Case& c : cases) {
+        chartsetup env = results_setup();
+        env.charttype = c.type;
+        env.chartstyle = c.style;
+        EXPECT_EQ(_pg_chartms(env, kCategories, v.data(), c.nseries, c.n, c.arraydim, kSeries),
+                  c.expect)
+            << c.name;
+    }
+    chartsetup env = results_setup();
+    env.chartwindow.x2 = env.chartwindow.x1;
+    EXPECT_EQ(_pg_chartms(env, kCategories, v.data(), 2, 7, 7, kSeries), _PG_BADARGUMENTS);
+}
+
+TEST(PgChartStacked, SeriesFollowOneAnotherInOneBar) {
+    chartsetup env = results_setup();
+    env.chartstyle = _PG_STACKEDBARS;
+    const Values v = {10, 20, 30, 40, 0, 5, 50, 30, 20, 10, 40, 7, 5, 45};
+    const Drawn d = draw(v, 18, env);
+    ASSERT_EQ(d.result, 0);
+    EXPECT_EQ(d.env.xaxis.scalemax, 100.0f);
+    const Frame& f = *active_frame();
+    const double span = d.env.datawindow.x2 - d.env.datawindow.x1;
+    for (int k = 0; k < 7; ++k) {
+        const double p = v[static_cast<std::size_t>(k)], q = v[static_cast<std::size_t>(7 + k)];
+        const Bar b = bar(f, d.env.datawindow, k, series_color(1));
+        ASSERT_TRUE(b.found);
+        EXPECT_NEAR(b.right - d.env.datawindow.x1, std::round((p + q) / 100.0 * span), 1.0) << k;
+        if (p > 0) {
+            const Bar a = bar(f, d.env.datawindow, k, series_color(0));
+            EXPECT_EQ(a.top, b.top) << "one bar per category";
+        }
+    }
+}
+
+TEST(PgChartValues, MissingValuesDrawNoBar) {
+    Values v = {10, 20, 30, 40, 50, 60, 70, 15, 25, 35, 45, 55, 65, 75};
+    v[3] = std::nanf("");
+    v[8] = INFINITY;
+    const Drawn d = draw(v);
+    ASSERT_EQ(d.result, 0);
+    EXPECT_EQ(d.env.xaxis.scalemax, 80.0f) << "the scale ignores them";
+    EXPECT_FALSE(bar(*active_frame(), d.env.datawindow, 3, series_color(0)).found);
+    EXPECT_FALSE(bar(*active_frame(), d.env.datawindow, 1, series_color(1)).found);
+    EXPECT_TRUE(bar(*active_frame(), d.env.datawindow, 2, series_color(0)).found);
+}
+
+} // namespace
+} // namespace pc
