@@ -50,19 +50,20 @@ void playhit(RunState& rs) {
 
     for (uint16_t k = 0; k < rs.nhand; ++k) {
         const int16_t nplay = pick(rs.ppool);
-        if (nplay < 0) break;
-        const int16_t ndeal = pick(rs.dpool);
-        if (ndeal < 0) break;
+        const int16_t ndeal = nplay < 0 ? nplay : pick(rs.dpool);
+        if (ndeal < 0) {
+            // An interrupted pairing leaves nothing behind for the next one.
+            for (std::size_t t = kLow; t <= kBust; ++t) {
+                rs.ppool[t] = 0;
+                rs.dpool[t] = 0;
+            }
+            break;
+        }
         if (nplay == kBust) continue; // a player bust loses even to a dealer bust
         if (ndeal == kBust || nplay > ndeal)
             rs.nwin = wrap16(rs.nwin + 1);
         else if (nplay == ndeal)
             rs.ntie = wrap16(rs.ntie + 1);
-    }
-    // Whatever an interrupted pairing left behind is not carried into the next one.
-    for (std::size_t t = kLow; t <= kBust; ++t) {
-        rs.ppool[t] = 0;
-        rs.dpool[t] = 0;
     }
 
     // The pairing scored a player 21 against a dealer blackjack as a tie; take out as many ties

@@ -87,15 +87,19 @@ TEST(Playhit, DrainsBothPoolsAndCountsEveryPair) {
 }
 
 TEST(Playhit, EndsWhenAPoolRunsOutBeforeNhandPairs) {
-    RunState rs;
-    rs.phist2[20] = 10; // 10 hands where 4000 were expected
-    rs.dhist2[19] = 4000;
-    srand(5);
-    playhit(rs);
-    EXPECT_EQ(rs.nwin, 10);
-    for (std::size_t b = 16; b <= 22; ++b) {
-        EXPECT_EQ(rs.ppool[b], 0);
-        EXPECT_EQ(rs.dpool[b], 0);
+    // 10 hands on one side where 4000 were expected, the player's side first, then the dealer's.
+    for (const bool player_short : {true, false}) {
+        SCOPED_TRACE(player_short ? "player pool short" : "dealer pool short");
+        RunState rs;
+        rs.phist2[20] = player_short ? 10 : 4000;
+        rs.dhist2[19] = player_short ? 4000 : 10;
+        srand(5);
+        playhit(rs);
+        EXPECT_EQ(rs.nwin, 10);
+        for (std::size_t b = 16; b <= 22; ++b) {
+            EXPECT_EQ(rs.ppool[b], 0);
+            EXPECT_EQ(rs.dpool[b], 0);
+        }
     }
 }
 

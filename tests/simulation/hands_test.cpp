@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numeric>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "simulation/card_source.h"
@@ -256,6 +258,59 @@ TEST(Histog, EachRuleEndsOnTheTotalItsCardsGive) {
         EXPECT_EQ(rs.phist[static_cast<std::size_t>(row.ptally)], 1);
         EXPECT_EQ(rs.psoft, row.psoft);
         EXPECT_EQ(rs.pbj, row.pbj);
+    }
+}
+
+TEST(Histog, PlayerSeriesOfTheChartForFixedStarts) {
+    struct Row {
+        const char* name;
+        int16_t card1, card2, phand;
+        char choice;
+        std::size_t ends_on; // every hand
+        std::array<float, 7> series;
+    } const rows[] = {
+        {"stand on 2 and 3: every hand on 5, below the chart", 2, 3, 5, 's', 5, {}},
+        {"stand on 10 and 10", 10, 10, 20, 's', 20, {0, 0, 0, 100, 0, 0, 0}},
+        {"stand on a natural: 21 and BJ", 11, 10, 21, 's', 21, {0, 0, 0, 0, 100, 100, 0}},
+        {"hit on a natural draws nothing", 1, 10, 11, 'h', 21, {0, 0, 0, 0, 100, 100, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunState rs;
+        rs.card1 = row.card1;
+        rs.card2 = row.card2;
+        rs.phand = row.phand;
+        rs.upcard = 9;
+        rs.choice = row.choice;
+        srand(4242);
+        init(rs);
+        histog(rs);
+        for (std::size_t k = 0; k < 7; ++k)
+            EXPECT_EQ(rs.hvalues[k], row.series[k]) << "category " << k;
+        EXPECT_EQ(rs.phist[row.ends_on], rs.nhand);
+    }
+}
+
+TEST(Histog, SplitAcesTakeOneCardAndEndFrom12To21) {
+    const std::pair<int16_t, int16_t> typings[] = {{1, 1}, {11, 11}, {1, 11}, {11, 1}};
+    for (const auto& [card1, card2] : typings) {
+        SCOPED_TRACE(std::to_string(card1) + " and " + std::to_string(card2));
+        RunState rs;
+        rs.card1 = card1;
+        rs.card2 = card2;
+        rs.phand = card1; // the hand entry keeps the first card of a pair
+        rs.upcard = 6;
+        rs.choice = 'p';
+        srand(9);
+        init(rs);
+        histog(rs);
+        int in_range = 0;
+        for (std::size_t t = 12; t <= 21; ++t) {
+            EXPECT_GT(rs.phist[t], 0) << "total " << t;
+            in_range += rs.phist[t];
+        }
+        EXPECT_EQ(in_range, rs.nhand);
+        EXPECT_EQ(rs.pbj, 0);
     }
 }
 
