@@ -188,6 +188,10 @@ PtySession::PtySession(Options options) : opt_(std::move(options)) {
         ::dup2(slave_, 0);
         ::dup2(slave_, 1);
         ::dup2(slave_, 2);
+        // The master must close with the test's copy alone, or a hang-up could never happen.
+        ::close(master_);
+        ::close(slave_);
+        ::close(status_pipe[0]);
         reset_signals();
         ::signal(SIGHUP, forward_hangup);
         const pid_t job = ::fork();
