@@ -1,0 +1,159 @@
+// The graphics screens as a user meets them: on a colour terminal through libvterm, on a
+// terminal without colour, and on pipes in their plain-text form.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include "e2e/pty_harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tm_e2e::PtySession;
+
+const std::string kPad(19, ' ');
+
+PtySession::Options terminal(int cols, int rows, const char* term = "TERM=xterm-256color") {
+    PtySession::Options o;
+    o.cols = cols;
+    o.rows = rows;
+    o.env = {term, "LANG=C.UTF-8"};
+    return o;
+}
+const std::string kNoAdapter = "This program requires a CGA, EGA, VGA, or Hercules card";
+
+// `width` cells of the terminal from row `row`, column `col` (1-based), as text.
+std::string cells(const PtySession& s, int row, int col, int width) {
+    std::string t;
+    for (int c = col - 1; c < col - 1 + width; ++c)
+        t += s.cell(row - 1, c).text;
+    return t;
+}
+std::string at_column_20(const PtySession& s, int row, std::size_t width) {
+    return cells(s, row, 20, static_cast<int>(width));
+}
+
+bool same_modes(const termios& a, const termios& b) {
+    return a.c_lflag == b.c_lflag && a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+           a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+TEST(PtyScreens, ColourTerminalShowsEveryScreenAndEndsInTextMode) {
+    PtySession s(terminal(80, 30));
+    const termios before = s.tty_settings();
+
+    // The title: its rows as real text at their cells, one terminal cell per text cell.
+    ASSERT_TRUE(s.wait_for_key_wait()) << s.screen_text();
+    EXPECT_EQ(at_column_20(s, 10, 44), " Blackjack Strategy Using Expected Value    ");
+    EXPECT_EQ(at_column_20(s, 16, 44), "Play 4000 Hands ............. Graph Result  ");
+    EXPECT_EQ(at_column_20(s, 20, 44), "             Hit Any Key                    ");
+    // Yellow on black, whichever palette the terminal's colours are written in.
+    const tm_e2e::Cell lead = s.cell(9, 20);
+    EXPECT_TRUE(lead.fg == 11 || lead.fg == 227 || (lead.fg == -2 && lead.fg_rgb == 0xFFFF55))
+        << lead.fg;
+    EXPECT_TRUE(lead.bg == 0 || lead.bg == 16 || (lead.bg == -2 && lead.bg_rgb == 0)) << lead.bg;
+    EXPECT_FALSE(s.cursor_visible());
+
+    // A key moves on to the dialogue, in text mode with the cursor back.
+    s.send("x");
+    ASSERT_TRUE(s.wait_for_text(" 1st card your hand (1,2,...,11) ENTER")) << s.screen_text();
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_EQ(s.row_text(0), " 1st card your hand (1,2,...,11) ENTER"); // from a cleared screen
+    ASSERT_TRUE(s.wait_for_line_wait());
+    s.send("10\n6\n10\n");
+    ASSERT_TRUE(s.wait_for_key_wait());
+    s.send("h");
+    ASSERT_TRUE(s.wait_for_key_wait());
+    s.send("x");
+    ASSERT_TRUE(s.wait_for_key_wait()) << s.screen_text(); // the chart
+    EXPECT_FALSE(s.cursor_visible());
+    EXPECT_EQ(cells(s, 14, 50, 3), "hit"); // console text at the text cursor
+    s.send("x");
+    ASSERT_TRUE(s.wait_for_text(" press [q] to quit ")) << s.screen_text();
+    ASSERT_TRUE(s.wait_for_key_wait());
+    s.send("q");
+
+    ASSERT_TRUE(s.wait_for_key_wait());
+    EXPECT_EQ(at_column_20(s, 8, 37), "A Simple Strategy Table with  .996 EV");
+    EXPECT_EQ(at_column_20(s, 20, 37), "A's,7's,8's           split          ");
+    EXPECT_EQ(at_column_20(s, 25, 44), "             Hit Any Key                    ");
+    s.send("x");
+    ASSERT_TRUE(s.wait_for_key_wait());
+    EXPECT_EQ(at_column_20(s, 10, 44), std::string(44, ' '));
+    EXPECT_EQ(at_column_20(s, 20, 44), "             Hit Any Key                    ");
+    EXPECT_FALSE(s.cursor_visible());
+    s.send("x");
+
+    const auto st = s.wait_exit();
+    ASSERT_TRUE(st) << s.screen_text();
+    EXPECT_EQ(st->shell_status(), 0);
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_EQ(s.screen_text(), std::string(30, '\n')) << "left in a cleared text mode";
+    EXPECT_TRUE(same_modes(before, s.tty_settings()));
+}
+
+TEST(PtyScreens, ResizeDuringAWaitPresentsAgainFromAClearedTerminal) {
+    PtySession s(terminal(80, 30));
+    ASSERT_TRUE(s.wait_for_key_wait());
+    const std::size_t before = s.raw_output().size();
+    s.resize(40, 100);
+    auto again = [&] {
+        const std::string_view after = std::string_view(s.raw_output()).substr(before);
+        const std::size_t clear = after.find("\x1b[2J");
+        return clear != std::string_view::npos &&
+               after.find("Blackjack Strategy Using Expected Value", clear) !=
+                   std::string_view::npos;
+    };
+    ASSERT_TRUE(s.wait_until(again)) << s.screen_text();
+    EXPECT_FALSE(s.cursor_visible());
+    s.send("x");
+    EXPECT_TRUE(s.wait_for_text(" 1st card your hand"));
+}
+
+TEST(PtyScreens, TerminalWithoutColourGetsTheMessageAndIsLeftAlone) {
+    PtySession s(terminal(80, 25, "TERM=dumb"));
+    const termios before = s.tty_settings();
+    const auto st = s.wait_exit();
+    ASSERT_TRUE(st) << s.screen_text();
+    EXPECT_EQ(st->shell_status(), 0);
+    EXPECT_EQ(s.raw_output(), kNoAdapter + "\r\n"); // no query, no cursor or colour sequence
+    EXPECT_TRUE(same_modes(before, s.tty_settings()));
+}
+
+TEST(PipedScreens, WholeSessionInPlainText) {
+    const auto run = tm_e2e::run_piped("x10\n6\n10\nhxxqxx");
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status.shell_status(), 0);
+    const std::string title = kPad + " Blackjack Strategy Using Expected Value\n" + kPad +
+                              "Expected Value is Probability times Payout\n" + kPad +
+                              "EV over 1 .................. Player Profit\n" + kPad +
+                              "EV less than 1 .......... Casino Advantage\n" + kPad +
+                              "Select .... Players Cards / Dealers Upcard\n" + kPad +
+                              "Select ... Hit / Stand  /  Double  / Split\n" + kPad +
+                              "Play 4000 Hands ............. Graph Result\n" + kPad +
+                              "Learn Best Playing Strategy ... ie  MAX EV\n" + kPad +
+                              "             Hit Any Key\n\n";
+    const std::string strategy =
+        kPad + "A Simple Strategy Table with  .996 EV\n" + kPad +
+        "player     dealer     then     else\n"
+        "\n" +
+        kPad + "4-7                   hit\n" + kPad + "8-11       7-A        hit      double\n" +
+        kPad + "12-14      7-A        hit      stand\n" + kPad +
+        "15-16      A          hit      stand\n" + kPad + "17-20                 stand\n" + kPad +
+        "A,2-6      7-A        hit      double\n" + kPad +
+        "A,7        7-A        stand    double\n" + kPad + "A,8-10                stand\n" + kPad +
+        "A's,7's,8's           split\n" + kPad + "             Hit Any Key\n\n";
+    const std::string readout = "Dealers Upcard 10";
+    std::string why;
+    EXPECT_TRUE(tm_e2e::contains_in_order(run.out,
+                                          {title, " 1st card your hand", "hit\n", readout,
+                                           "Your Hand 10 6", "\n\n", " press [q] to quit \n",
+                                           strategy, "\n" + kPad + "Tallymoor", "Hit Any Key\n\n"},
+                                          &why))
+        << why << "\n"
+        << run.out;
+    EXPECT_EQ(run.out.rfind(title, 0), 0u) << "the title comes first";
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "no terminal sequence on a pipe";
+    EXPECT_EQ(run.out.substr(run.out.size() - 2), "\n\n");
+}
+
+} // namespace
