@@ -1,0 +1,140 @@
+#include "presentation/results_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/console/console.h"
+#include "platform/display/display.h"
+#include "presentation/video_setup.h"
+
+namespace tallymoor {
+namespace {
+
+// A console that keeps the picture as it stood when a key was asked for, since graf_hi
+// leaves the graphics mode before it returns.
+class KeyWaitConsole {
+  public:
+    KeyWaitConsole() { previous_ = pc::install_console_backend(std::make_unique<Backend>(s_)); }
+    ~KeyWaitConsole() { pc::install_console_backend(std::move(previous_)); }
+    KeyWaitConsole(const KeyWaitConsole&) = delete;
+    KeyWaitConsole& operator=(const KeyWaitConsole&) = delete;
+
+    int key_reads() const { return s_->key_reads; }
+    const std::optional<pc::Frame>& frame_at_key() const { return s_->frame; }
+    const std::string& output() const {
+        pc::flush_output();
+        return s_->output;
+    }
+
+  private:
+    struct State {
+        int key_reads = 0;
+        std::optional<pc::Frame> frame;
+        std::string output;
+    };
+    class Backend final : public pc::ConsoleBackend {
+      public:
+        explicit Backend(std::shared_ptr<State> s) : s_(std::move(s)) {}
+        void write(std::string_view bytes) override { s_->output.append(bytes); }
+        bool read_line(std::string&) override { return false; }
+        std::optional<std::string> read_key(bool) override {
+            ++s_->key_reads;
+            if (const pc::Frame* f = pc::active_frame()) s_->frame = *f;
+            return std::string("k");
+        }
+        [[noreturn]] void end_of_input() override { throw pc::EndOfInput{}; }
+
+      private:
+        std::shared_ptr<State> s_;
+    };
+    std::shared_ptr<State> s_ = std::make_shared<State>();
+    std::unique_ptr<pc::ConsoleBackend> previous_;
+};
+
+std::string cells(const pc::Frame& f, int row, int col, std::size_t n) { // 1-based, as typed
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+        const pc::TextCell& c = f.cell(row - 1, col - 1 + static_cast<int>(i));
+        s += c.text ? static_cast<char>(c.ch) : '\0';
+    }
+    return s;
+}
+
+RunState position(char choice, float evhit, float evstand) {
+    RunState rs;
+    rs.upcard = 10;
+    rs.card1 = 10;
+    rs.card2 = 6;
+    rs.choice = choice;
+    rs.evhit = evhit;
+    rs.evstand = evstand;
+    rs.hvalues = {12.5f, 11.0f, 10.25f, 9.0f,  8.0f, 0.0f, 49.25f,
+                  11.9f, 11.6f, 11.8f,  34.5f, 3.7f, 0.0f, 26.5f};
+    return rs;
+}
+
+TEST(GrafHi, ReadoutAndActionWordAtTheirCells) {
+    struct Case {
+        char choice;
+        float evhit, evstand;
+        const char* ev_line;
+        const char* stand_line;
+        const char* word;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {'h', 0.4525f, 0.4625f, "EV  0.45", "EV stand 0.46", "hit"},
+        {'s', 0.0f,    0.4625f, "EV  0.00", "EV stand 0.46", "stand"},
+        {'d', 0.906f,  0.4625f, "EV  0.91", "EV stand 0.46", "double"},
+        {'p', 1.2f,    1.5f,    "EV  1.20", "EV stand 1.50", "split"},
+        {'c', 0.31f,   0.0f,    "EV  0.31", "EV stand 0.00", "error"},
+        {'x', 2.5f,    1.0f,    "EV  2.50", "EV stand 1.00", "error"},
+    };
+    // clang-format on
+    pc::force_adapter(8, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("choice ") + c.choice);
+        KeyWaitConsole con;
+        RunState rs = position(c.choice, c.evhit, c.evstand);
+        graphics_mode(rs);
+        graf_hi(rs);
+        EXPECT_EQ(con.key_reads(), 1);
+        EXPECT_EQ(pc::active_frame(), nullptr) << "back in text mode";
+        ASSERT_TRUE(con.frame_at_key());
+        const pc::Frame& f = *con.frame_at_key();
+        const char* const lines[] = {"Dealers Upcard 10", "Your Hand 10 6", c.ev_line,
+                                     c.stand_line};
+        for (int i = 0; i < 4; ++i) {
+            const std::string want = lines[i];
+            EXPECT_EQ(cells(f, 10 + i, 50, want.size()), want);
+            EXPECT_EQ(f.cell(10 + i - 1, 49).fg, 2) << want;
+        }
+        const std::string word = c.word;
+        EXPECT_EQ(cells(f, 14, 50, word.size() + 1), word + '\0') << "the word alone at row 14";
+        // The chart stands beneath: its titles are there.
+        const std::string sub = "Players Hand Vs Dealers Upcard";
+        bool found = false;
+        for (int row = 1; row <= f.rows && !found; ++row)
+            for (int col = 1; col + static_cast<int>(sub.size()) <= f.cols + 1 && !found; ++col)
+                found = cells(f, row, col, sub.size()) == sub;
+        EXPECT_TRUE(found);
+    }
+    pc::force_adapter(0, 0);
+}
+
+TEST(GrafHi, FailedChartReportsAndDoesNotWait) {
+    KeyWaitConsole con;
+    RunState rs = position('h', 0.45f, 0.46f);
+    pc::_setvideomode(pc::_DEFAULTMODE); // the display refused the graphics mode
+    graf_hi(rs);
+    EXPECT_EQ(con.key_reads(), 0);
+    EXPECT_EQ(pc::active_frame(), nullptr);
+    EXPECT_EQ(con.output().find("Error:  can't draw chart"), 0u) << con.output();
+    EXPECT_EQ(con.output().find("Dealers"), std::string::npos);
+}
+
+} // namespace
+} // namespace tallymoor
