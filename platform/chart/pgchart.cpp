@@ -245,7 +245,9 @@ int16_t lay_out(const chartsetup& env, const Frame& f, const char* const* catego
         int maxlab = 0;
         for (int s = 0; s < d.nseries; ++s)
             maxlab = std::max(maxlab, static_cast<int>(label_text(serieslabels, s).size()));
-        L.legend_w = maxlab + 5; // frame, two-cell sample, gap, label, frame
+        // Frame, two-cell sample, gap, label, two cells of room (a terminal that shows the picture
+        // narrower than its text keeps the label inside the frame), frame.
+        L.legend_w = maxlab + 7;
         // The legend opens a side column of at least 3/8 of the window, leaving free cells
         // under the legend where callers write notes without covering a bar.
         const int share = ((w.x2 - w.x1 + 1) * 3 / 8 + L.cw / 2) / L.cw;

@@ -1,0 +1,151 @@
+// The results chart as a user meets it: whole sessions on a terminal, read back through
+// libvterm, and on pipes. The read-out of every run must carry what the numeric core works out
+// for that run's seed and position.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "control/io_card.h"
+#include "control/run_state.h"
+#include "e2e/pty_harness.h"
+#include "evaluation/action.h"
+#include "evaluation/stand.h"
+#include "simulation/card_source.h"
+#include "simulation/hands.h"
+#include "support/scripted_console.h"
+
+namespace {
+
+using tm_e2e::PtySession;
+
+struct Position {
+    const char* card1;
+    const char* card2;
+    const char* upcard;
+    char key;
+};
+
+// clang-format off
+const Position kRuns[] = {
+    {"10", "6",  "10", 'h'},
+    {"11", "7",  "6",  's'},
+    {"8",  "8",  "10", 'p'},
+    {"5",  "6",  "5",  'D'},
+    {"9",  "9",  "7",  'c'},
+};
+// clang-format on
+
+// The read-out lines for run k (from 1) of a session, worked out by the numeric core the way the
+// main sequence runs it: seed, count, clear, the hand entry, both passes and both evaluations.
+std::vector<std::string> expected_readout(int k, const Position& p) {
+    tallymoor::RunState rs;
+    rs.nrun = static_cast<int16_t>(k - 1);
+    tallymoor::srand(static_cast<uint16_t>(rs.seed + static_cast<uint16_t>(rs.nrun)));
+    rs.nrun = static_cast<int16_t>(rs.nrun + 1);
+    tallymoor::init(rs);
+    {
+        tm_test::ScriptedConsole con(std::string(p.card1) + "\n" + p.card2 + "\n" + p.upcard +
+                                     "\n" + p.key + "\r");
+        tallymoor::io_card(rs);
+    }
+    tallymoor::histog(rs);
+    tallymoor::playstd(rs);
+    if (rs.choice != 's') tallymoor::playhit(rs);
+    tallymoor::evifhit(rs);
+    char buf[4][64];
+    std::snprintf(buf[0], sizeof buf[0], "Dealers Upcard %d", rs.upcard);
+    std::snprintf(buf[1], sizeof buf[1], "Your Hand %d %d", rs.card1, rs.card2);
+    std::snprintf(buf[2], sizeof buf[2], "EV  %2.2f", static_cast<double>(rs.evhit));
+    std::snprintf(buf[3], sizeof buf[3], "EV stand %2.2f", static_cast<double>(rs.evstand));
+    const char* word = rs.choice == 'h'   ? "hit"
+                       : rs.choice == 's' ? "stand"
+                       : rs.choice == 'd' ? "double"
+                       : rs.choice == 'p' ? "split"
+                                          : "error";
+    return {buf[0], buf[1], buf[2], buf[3], word};
+}
+
+std::string input_for(const Position& p) {
+    return std::string(p.card1) + "\n" + p.card2 + "\n" + p.upcard + "\n" + p.key + "\r";
+}
+
+TEST(ResultsChartPty, EveryRunsReadoutMatchesTheNumericCore) {
+    PtySession s;
+    ASSERT_TRUE(s.wait_for_key_wait()) << s.screen_text();
+    s.send(" "); // past the title screen
+    int k = 0;
+    for (const Position& p : kRuns) {
+        ++k;
+        SCOPED_TRACE("run " + std::to_string(k));
+        ASSERT_TRUE(s.wait_for_line_wait()) << s.screen_text();
+        s.send(input_for(p));
+        ASSERT_TRUE(s.wait_for_text("Players Hand Vs Dealers Upcard")) << s.screen_text();
+        ASSERT_TRUE(s.wait_for_key_wait()) << s.screen_text();
+        const std::vector<std::string> want = expected_readout(k, p);
+        // Each line of the read-out on its own row, one under the other, from one column.
+        int first_row = -1, col = -1;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            bool found = false;
+            for (int r = 0; r < s.rows() && !found; ++r) {
+                // One byte a cell, so that positions are columns.
+                std::string row;
+                for (int c = 0; c < s.cols(); ++c) {
+                    const std::string t = s.cell(r, c).text;
+                    row += t.size() == 1 ? t[0] : '#';
+                }
+                const auto at = row.find(want[i]);
+                const bool ends = at != std::string::npos && (at + want[i].size() >= row.size() ||
+                                                              row[at + want[i].size()] == ' ');
+                if (!ends) continue;
+                if (i == 0) {
+                    first_row = r;
+                    col = static_cast<int>(at);
+                }
+                found = r == first_row + static_cast<int>(i) && static_cast<int>(at) == col;
+            }
+            EXPECT_TRUE(found) << '"' << want[i] << "\" below row " << first_row << "\n"
+                               << s.screen_text();
+        }
+        for (const char* text :
+             {"Tallymoor", "Histogram of Hands", "Percentage", "player", "dealer", "BUST"})
+            EXPECT_TRUE(s.wait_for_text(text, std::chrono::milliseconds(0))) << text;
+        s.send(" "); // leave the chart
+        ASSERT_TRUE(s.wait_for_text(" press [q] to quit ")) << s.screen_text();
+        ASSERT_TRUE(s.wait_for_key_wait());
+        s.send(k == static_cast<int>(std::size(kRuns)) ? "q" : "n");
+    }
+    ASSERT_TRUE(s.wait_for_key_wait()); // strategy table
+    s.send(" ");
+    ASSERT_TRUE(s.wait_for_key_wait()); // about screen
+    s.send(" ");
+    const auto st = s.wait_exit();
+    ASSERT_TRUE(st) << s.screen_text();
+    EXPECT_EQ(st->shell_status(), 0);
+}
+
+TEST(ResultsChartPipe, EveryRunsReadoutMatchesTheNumericCore) {
+    std::string input = " "; // the title screen's key
+    int k = 0;
+    for (const Position& p : kRuns) {
+        ++k;
+        input += input_for(p) + " "; // the chart's key
+        input += k == static_cast<int>(std::size(kRuns)) ? "q  " : "n";
+    }
+    const tm_e2e::PipeRun run = tm_e2e::run_piped(input);
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status.shell_status(), 0) << run.err;
+    std::vector<std::string> needles;
+    k = 0;
+    for (const Position& p : kRuns) {
+        needles.push_back("Players Hand Vs Dealers Upcard");
+        for (const std::string& line : expected_readout(++k, p))
+            needles.push_back(line);
+        needles.push_back(" press [q] to quit ");
+    }
+    std::string why;
+    EXPECT_TRUE(tm_e2e::contains_in_order(run.out, needles, &why)) << why << "\n" << run.out;
+}
+
+} // namespace
