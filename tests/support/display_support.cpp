@@ -53,7 +53,7 @@ void DisplayTest::TearDown() {
     pc::install_presenter(nullptr);
     pc::force_adapter(0, 0);
     if (console_installed_) pc::install_console_backend(nullptr);
-    pc::set_restore_sequence({}); // a terminal presenter under test set one
+    pc::set_restore_sequence(""); // a terminal presenter under test set one
     memory = nullptr;
     console = nullptr;
 }
