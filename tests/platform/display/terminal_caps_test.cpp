@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/display/terminal_presenter.h"
+
+namespace pc {
+namespace {
+
+struct CapsCase {
+    const char* name;
+    Environment env;
+    const char* da1_reply; // nullptr: the terminal must not be asked
+    TerminalCaps want;
+};
+
+class TerminalCapsDetect : public ::testing::TestWithParam<CapsCase> {};
+
+TEST_P(TerminalCapsDetect, FromTheEnvironmentAndTheTerminalsAnswer) {
+    const CapsCase& c = GetParam();
+    int asked = 0;
+    const TerminalCaps got =
+        detect_terminal_caps(c.env, [&](std::string_view request, char terminator, int timeout) {
+            ++asked;
+            EXPECT_EQ(request, "\x1b[c");
+            EXPECT_EQ(terminator, 'c');
+            EXPECT_LE(timeout, 200);
+            return std::string(c.da1_reply ? c.da1_reply : "");
+        });
+    EXPECT_EQ(got.pixels, c.want.pixels);
+    EXPECT_EQ(got.colors, c.want.colors);
+    EXPECT_EQ(got.multiplexer, c.want.multiplexer);
+    if (!c.da1_reply) {
+        EXPECT_EQ(asked, 0);
+    }
+}
+
+using P = PixelProtocol;
+using C = ColorDepth;
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, TerminalCapsDetect,
+    ::testing::Values(
+        CapsCase{"tmux_symbols",
+                 {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-1/default"}},
+                 nullptr,
+                 {P::none, C::c256, true}},
+        CapsCase{"tmux_keeps_outer_term",
+                 {{"TERM", "xterm-kitty"}, {"TMUX", "/tmp/t"}},
+                 nullptr,
+                 {P::none, C::c256, true}},
+        CapsCase{
+            "screen", {{"TERM", "screen"}, {"STY", "123.pts-0"}}, nullptr, {P::none, C::c16, true}},
+        CapsCase{"dumb", {{"TERM", "dumb"}}, nullptr, {P::none, C::none, false}},
+        CapsCase{"unset", {}, nullptr, {P::none, C::none, false}},
+        CapsCase{"vt100", {{"TERM", "vt100"}}, nullptr, {P::none, C::none, false}},
+        CapsCase{"linux", {{"TERM", "linux"}}, "\x1b[?6c", {P::none, C::c16, false}},
+        CapsCase{"xterm_256", {{"TERM", "xterm-256color"}}, "", {P::none, C::c256, false}},
+        CapsCase{"truecolor",
+                 {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}},
+                 "\x1b[?62;22c",
+                 {P::none, C::truecolor, false}},
+        CapsCase{"colorterm_24bit",
+                 {{"TERM", "xterm"}, {"COLORTERM", "24bit"}},
+                 "",
+                 {P::none, C::truecolor, false}},
+        CapsCase{"xterm_says_sixel",
+                 {{"TERM", "xterm"}},
+                 "\x1b[?63;1;2;4;6;9;15;22c",
+                 {P::sixel, C::c256, false}},
+        CapsCase{"sixel_last", {{"TERM", "xterm"}}, "\x1b[?64;22;4c", {P::sixel, C::c256, false}},
+        CapsCase{
+            "no_sixel_in_44", {{"TERM", "xterm"}}, "\x1b[?64;44;14c", {P::none, C::c256, false}},
+        CapsCase{"kitty", {{"TERM", "xterm-kitty"}}, nullptr, {P::kitty, C::c256, false}},
+        CapsCase{"foot", {{"TERM", "foot"}}, nullptr, {P::sixel, C::c256, false}},
+        CapsCase{"iterm2",
+                 {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "iTerm.app"}},
+                 nullptr,
+                 {P::iterm2, C::c256, false}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+} // namespace
+} // namespace pc
