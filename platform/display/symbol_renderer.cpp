@@ -200,11 +200,9 @@ class Emitter {
                std::to_string(blue(c));
     }
 
+    // Flat areas are blanks in the background colour, never full blocks: a block can leave
+    // seams between rows in some fonts, and blanks copy as blanks.
     void uniform(uint8_t color) {
-        if (bg_state_ != color && fg_state_ == color) {
-            append_utf8(out, kQuadrant[15]);
-            return;
-        }
         colors(fg_state_, color);
         out += ' ';
     }
@@ -422,6 +420,18 @@ std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, 
                                      static_cast<std::size_t>(x)],
                                  15);
     };
+    // Where a region cannot tell line from area (a two-pixel region, half each), the colour
+    // that is rarer in the whole picture is taken as the detail.
+    std::array<long, 16> total{};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(w) * static_cast<std::size_t>(h); ++i)
+        ++total[std::min<uint8_t>(src[i], 15)];
+    const auto better = [&](int c, int best, bool fewer, const std::array<int, 16>& count) {
+        if (best < 0) return true;
+        const int n = count[static_cast<std::size_t>(c)];
+        const int m = count[static_cast<std::size_t>(best)];
+        if (n != m) return fewer ? n < m : n > m;
+        return total[static_cast<std::size_t>(c)] < total[static_cast<std::size_t>(best)];
+    };
     for (int oy = 0; oy < oh; ++oy) {
         const auto [y0, y1] = by[static_cast<std::size_t>(oy)];
         for (int ox = 0; ox < ow; ++ox) {
@@ -449,16 +459,11 @@ std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, 
                     if (y == y1) spans |= 1u << c;
                 }
                 int best = -1;
-                for (int c = 15; c >= 0; --c) {
-                    const int n = count[static_cast<std::size_t>(c)];
-                    if (!n) continue;
-                    if (spans) {
-                        if ((spans >> c) & 1u) {
-                            if (best < 0 || n < count[static_cast<std::size_t>(best)]) best = c;
-                        }
-                    } else if (best < 0 || n > count[static_cast<std::size_t>(best)]) {
+                for (int c = 0; c < 16; ++c) {
+                    if (!count[static_cast<std::size_t>(c)]) continue;
+                    if (spans ? ((spans >> c) & 1u) && better(c, best, true, count)
+                              : better(c, best, false, count))
                         best = c;
-                    }
                 }
                 pick = static_cast<uint8_t>(best);
             }

@@ -79,6 +79,14 @@ int indexed(const VTermColor& c) {
     return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1;
 }
 
+// The one colour index a cell shows all over (a blank in its background or a full block in its
+// foreground); -1 when it shows more.
+int solid(const VTermScreenCell& c) {
+    if (c.chars[0] == 0 || c.chars[0] == ' ') return indexed(c.bg);
+    if (c.chars[0] == 0x2588) return indexed(c.fg);
+    return -1;
+}
+
 TerminalCaps symbols(ColorDepth depth) {
     return TerminalCaps{PixelProtocol::none, depth, false};
 }
@@ -94,7 +102,7 @@ TEST(TerminalSymbols, OneTerminalCellPerTextCellWithExactSixteenColours) {
     EXPECT_EQ(indexed(s.cell(9, 20).fg), 11);
     EXPECT_EQ(indexed(s.cell(9, 20).bg), 0);
     // The light blue panel (terminal colour 12) and its grey outline (7) in every row between.
-    EXPECT_EQ(indexed(s.cell(15, 40).bg), 12);
+    EXPECT_EQ(solid(s.cell(15, 40)), 12);
     auto shows = [&](int row, int col, int color) {
         const VTermScreenCell c = s.cell(row, col);
         return indexed(c.bg) == color || (c.chars[0] != ' ' && indexed(c.fg) == color);
@@ -104,23 +112,24 @@ TEST(TerminalSymbols, OneTerminalCellPerTextCellWithExactSixteenColours) {
         EXPECT_TRUE(shows(row, 72, 7)) << row;
     }
     // Outside the panel the screen is black, all the way to the bottom-right cell.
-    EXPECT_EQ(indexed(s.cell(0, 0).bg), 0);
-    EXPECT_EQ(indexed(s.cell(29, 79).bg), 0);
+    EXPECT_EQ(solid(s.cell(0, 0)), 0);
+    EXPECT_EQ(solid(s.cell(29, 79)), 0);
 }
 
 TEST(TerminalSymbols, DeepColoursUseThePaletteExactly) {
     const Frame f = title_like_frame();
     Screen s(30, 80);
     s.feed(encode_frame(f, symbols(ColorDepth::truecolor), {80, 30, 0, 0}));
-    const VTermColor bg = s.cell(15, 40).bg;
-    ASSERT_TRUE(VTERM_COLOR_IS_RGB(&bg));
-    EXPECT_EQ(bg.rgb.red, 0x55);
-    EXPECT_EQ(bg.rgb.green, 0x55);
-    EXPECT_EQ(bg.rgb.blue, 0xFF);
+    const VTermScreenCell panel = s.cell(15, 40);
+    const VTermColor shown = panel.chars[0] == 0x2588 ? panel.fg : panel.bg;
+    ASSERT_TRUE(VTERM_COLOR_IS_RGB(&shown));
+    EXPECT_EQ(shown.rgb.red, 0x55);
+    EXPECT_EQ(shown.rgb.green, 0x55);
+    EXPECT_EQ(shown.rgb.blue, 0xFF);
 
     Screen s256(30, 80);
     s256.feed(encode_frame(f, symbols(ColorDepth::c256), {80, 30, 0, 0}));
-    EXPECT_EQ(indexed(s256.cell(15, 40).bg), 63); // 0x5f5fff, the cube's nearest
+    EXPECT_EQ(solid(s256.cell(15, 40)), 63);      // 0x5f5fff, the cube's nearest
     EXPECT_EQ(indexed(s256.cell(9, 20).fg), 227); // 0xffff5f
     EXPECT_EQ(s256.row_text(10).substr(19, 10), "Expected V");
 }
@@ -171,8 +180,8 @@ TEST_P(TerminalFit, WholeScreenFitsCentredAndNothingScrolls) {
         const VTermScreenCell top = s.cell(0, b.col);
         EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&top.bg));
     }
-    EXPECT_EQ(indexed(s.cell(b.row, b.col).bg), 0);
-    EXPECT_EQ(indexed(s.cell(b.row + b.rows - 1, b.col + b.cols - 1).bg), 0);
+    EXPECT_EQ(solid(s.cell(b.row, b.col)), 0);
+    EXPECT_EQ(solid(s.cell(b.row + b.rows - 1, b.col + b.cols - 1)), 0);
 
     // Each line of text stays whole on a row of its own, in order, as far as the width allows.
     std::vector<std::string> want = {"Blackjack Strategy Using Expected Value",

@@ -1,0 +1,199 @@
+// Presenting one frame (the title screen) to a terminal: time and bytes for each way of drawing
+// it, beside libchafa and the chafa command-line tool drawing the same picture at the same size.
+#include <benchmark/benchmark.h>
+#include <chafa.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "control/run_state.h"
+#include "platform/display/display.h"
+#include "platform/display/terminal_encoders.h"
+#include "platform/display/terminal_presenter.h"
+#include "presentation/video_setup.h"
+
+namespace {
+
+const pc::Frame& title_frame() {
+    static const pc::Frame frame = [] {
+        pc::_setvideomode(18);
+        tallymoor::RunState rs{};
+        rs.maxx = 639;
+        rs.maxy = 479;
+        tallymoor::plate1(rs);
+        pc::Frame f = *pc::active_frame();
+        pc::_setvideomode(pc::_DEFAULTMODE);
+        bool unset = true;
+        for (uint32_t c : f.palette)
+            unset = unset && c == 0;
+        if (unset) // the standard 16 colours, should the display not fill them in
+            f.palette = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                         0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                         0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+        return f;
+    }();
+    return frame;
+}
+
+constexpr pc::TermGeometry kTerm{80, 30, 640, 480}; // 8x16 cells
+
+void report(benchmark::State& state, std::size_t bytes) {
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_Symbols(benchmark::State& state) {
+    const auto depth = static_cast<pc::ColorDepth>(state.range(0));
+    const pc::TerminalCaps caps{pc::PixelProtocol::none, depth, false};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string out = pc::encode_frame(title_frame(), caps, kTerm);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    report(state, bytes);
+}
+BENCHMARK(BM_Symbols)
+    ->ArgName("depth")
+    ->Arg(static_cast<int>(pc::ColorDepth::truecolor))
+    ->Arg(static_cast<int>(pc::ColorDepth::c256))
+    ->Arg(static_cast<int>(pc::ColorDepth::c16))
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_Sixel(benchmark::State& state) {
+    const pc::TerminalCaps caps{pc::PixelProtocol::sixel, pc::ColorDepth::truecolor, false};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string out = pc::encode_frame(title_frame(), caps, kTerm);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    report(state, bytes);
+}
+BENCHMARK(BM_Sixel)->Unit(benchmark::kMicrosecond);
+
+// libchafa's own symbol path on the same frame, for comparison with ours.
+void BM_LibchafaSymbols(benchmark::State& state) {
+    const pc::Frame& f = title_frame();
+    std::vector<uint8_t> rgba(f.pixels.size() * 4);
+    for (std::size_t i = 0; i < f.pixels.size(); ++i) {
+        const uint32_t c = f.palette[f.pixels[i] & 15u];
+        rgba[4 * i] = static_cast<uint8_t>(c >> 16);
+        rgba[4 * i + 1] = static_cast<uint8_t>(c >> 8);
+        rgba[4 * i + 2] = static_cast<uint8_t>(c);
+        rgba[4 * i + 3] = 0xFF;
+    }
+    gchar term[] = "TERM=xterm-256color";
+    gchar* envp[] = {term, nullptr};
+    ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), envp);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        ChafaCanvasConfig* config = chafa_canvas_config_new();
+        chafa_canvas_config_set_geometry(config, kTerm.cols, kTerm.rows);
+        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+        ChafaCanvas* canvas = chafa_canvas_new(config);
+        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), f.width,
+                                     f.height, f.width * 4);
+        GString* out = chafa_canvas_print(canvas, info);
+        bytes = out->len;
+        g_string_free(out, TRUE);
+        chafa_canvas_unref(canvas);
+        chafa_canvas_config_unref(config);
+    }
+    chafa_term_info_unref(info);
+    report(state, bytes);
+}
+BENCHMARK(BM_LibchafaSymbols)->Unit(benchmark::kMicrosecond);
+
+void BM_LibchafaSixel(benchmark::State& state) {
+    const pc::Frame& f = title_frame();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = pc::encode_chafa_image(f, pc::PixelProtocol::sixel, 77, 29, 8, 16).size();
+    }
+    report(state, bytes);
+}
+BENCHMARK(BM_LibchafaSixel)->Unit(benchmark::kMicrosecond);
+
+// The chafa tool on the same picture, as a PPM file: its bytes beside ours at the same size.
+std::string write_ppm(const pc::Frame& f) {
+    char path[] = "/tmp/tallymoor_present_XXXXXX.ppm";
+    const int fd = mkstemps(path, 4);
+    if (fd < 0) return {};
+    std::string data =
+        "P6\n" + std::to_string(f.width) + " " + std::to_string(f.height) + "\n255\n";
+    for (uint8_t p : f.pixels) {
+        const uint32_t c = f.palette[p & 15u];
+        data += static_cast<char>(c >> 16);
+        data += static_cast<char>(c >> 8);
+        data += static_cast<char>(c);
+    }
+    const bool ok = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    close(fd);
+    if (!ok) {
+        std::remove(path);
+        return {};
+    }
+    return path;
+}
+
+std::string run_chafa(const std::string& args, const std::string& file) {
+    std::string out;
+    FILE* p = popen(("chafa " + args + " '" + file + "' 2>/dev/null").c_str(), "r");
+    if (!p) return out;
+    char buf[65536];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    if (pclose(p) != 0) out.clear();
+    return out;
+}
+
+void BM_ChafaTool(benchmark::State& state) {
+    const bool sixel = state.range(0) != 0;
+    const pc::Frame& f = title_frame();
+    const std::string file = write_ppm(f);
+    if (file.empty()) {
+        state.SkipWithError("cannot write the picture to /tmp");
+        return;
+    }
+    std::string chafa_out;
+    for (auto _ : state)
+        chafa_out = run_chafa(
+            sixel ? "-f sixels --size 80x30" : "-f symbols --colors full --size 80x30", file);
+    std::remove(file.c_str());
+    if (chafa_out.empty()) {
+        state.SkipWithError("the chafa tool is not installed or failed");
+        return;
+    }
+    std::size_t ours = 0;
+    if (sixel) {
+        // Ours at the pixel size chafa chose: "1;1;width;height.
+        const std::size_t at = chafa_out.find("\"1;1;");
+        int w = 0, h = 0;
+        if (at == std::string::npos ||
+            std::sscanf(chafa_out.c_str() + at, "\"1;1;%d;%d", &w, &h) != 2) {
+            state.SkipWithError("no raster size in chafa's sixel output");
+            return;
+        }
+        ours = pc::encode_sixel(f, w, h).size();
+        state.counters["width"] = w;
+        state.counters["height"] = h;
+    } else {
+        ours =
+            pc::encode_frame(f, {pc::PixelProtocol::none, pc::ColorDepth::truecolor, false}, kTerm)
+                .size();
+    }
+    state.counters["chafa_bytes"] = static_cast<double>(chafa_out.size());
+    state.counters["our_bytes"] = static_cast<double>(ours);
+}
+BENCHMARK(BM_ChafaTool)
+    ->ArgName("sixel")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
