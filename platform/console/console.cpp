@@ -25,6 +25,7 @@ struct Console {
     std::string line; // the current line of the number reads and how far they have got
     std::size_t pos = 0;
     ConsoleScreen* screen = nullptr;
+    bool line_start = true; // what reached the device so far ends a line
 };
 
 // Never destroyed: the exit hook flushes through it after static destructors may have run.
@@ -85,6 +86,7 @@ void flush_output() {
     if (c.out.empty()) return;
     std::string pending;
     pending.swap(c.out);
+    c.line_start = pending.back() == '\n';
     backend().write(pending);
 }
 
@@ -140,6 +142,7 @@ void set_console_screen(ConsoleScreen* screen) {
 void write_raw(std::string_view bytes) {
     Console& c = con();
     if (c.out.empty()) {
+        if (!bytes.empty()) c.line_start = bytes.back() == '\n';
         backend().write(bytes);
         return;
     }
@@ -188,7 +191,13 @@ std::unique_ptr<ConsoleBackend> install_console_backend(std::unique_ptr<ConsoleB
     c.installed = std::move(b);
     c.line.clear();
     c.pos = 0;
+    c.line_start = true; // a new device has seen nothing yet
     return old;
+}
+
+bool output_at_line_start() {
+    const Console& c = con();
+    return c.out.empty() ? c.line_start : c.out.back() == '\n';
 }
 
 } // namespace pc

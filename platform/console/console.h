@@ -86,4 +86,8 @@ std::unique_ptr<ConsoleBackend> install_console_backend(std::unique_ptr<ConsoleB
 // Writes out the buffered console output. Every blocking read and the exit do this anyway.
 void flush_output();
 
+// Whether the console's output so far, buffered or written, ends a line (or there was none),
+// so that output made of whole lines can begin on a line of its own.
+bool output_at_line_start();
+
 } // namespace pc

@@ -142,6 +142,11 @@ void TerminalScreenPresenter::text_out(std::string_view text, int16_t color) {
 
 void PlainTextPresenter::present(const Frame& frame, bool resized) {
     if (resized) return; // a pipe has no size; the frame was written at the wait's start
+    // A key echoed without a line break (the quit prompt's) must not join the screen's first row.
+    if (!output_at_line_start()) {
+        write_raw("\n" + plain_text(frame));
+        return;
+    }
     write_raw(plain_text(frame));
 }
 

@@ -146,7 +146,7 @@ TEST(PipedScreens, WholeSessionInPlainText) {
     std::string why;
     EXPECT_TRUE(tm_e2e::contains_in_order(run.out,
                                           {title, " 1st card your hand", "hit\n", readout,
-                                           "Your Hand 10 6", "\n\n", " press [q] to quit \n",
+                                           "Your Hand 10 6", "\n\n", " press [q] to quit \nq\n",
                                            strategy, "\n" + kPad + "Tallymoor", "Hit Any Key\n\n"},
                                           &why))
         << why << "\n"

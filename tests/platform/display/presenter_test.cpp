@@ -64,6 +64,17 @@ TEST_F(Presenters, PlainTextPresenterWritesTheScreenAtEachKeyWait) {
     EXPECT_EQ(out.output(), "Error:  can't draw chart");
 }
 
+TEST_F(Presenters, PlainTextScreenStartsOnALineOfItsOwn) {
+    auto& out = use_console("qk");
+    use_presenter(std::make_unique<pc::PlainTextPresenter>());
+    pc::write_line(" press [q] to quit ");
+    pc::getche(); // echoed, without a line break
+    pc::_setvideomode(18);
+    pc::_outtext("screen");
+    pc::getch();
+    EXPECT_EQ(out.output(), " press [q] to quit \nq\nscreen\n\n");
+}
+
 TEST_F(Presenters, TerminalTextModeUsesCursorAndColourSequences) {
     auto& out = use_console();
     use_presenter(std::make_unique<pc::TerminalScreenPresenter>());
