@@ -160,7 +160,7 @@ void set_restore_sequence(std::string_view bytes) {
     const std::size_t n = std::min(bytes.size(), sizeof g_restore_seq - 1);
     // The handlers may read the buffer at any moment: hide it while it changes.
     g_restore_len = 0;
-    std::memcpy(g_restore_seq, bytes.data(), n);
+    if (n > 0) std::memcpy(g_restore_seq, bytes.data(), n);
     g_restore_len = static_cast<std::sig_atomic_t>(n);
 }
 

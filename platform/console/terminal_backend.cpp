@@ -130,7 +130,9 @@ class TerminalBackend final : public ConsoleBackend {
         for (;;) {
             // Blocked between the flag test and the wait, so no resize slips through.
             sigprocmask(SIG_BLOCK, &wake, &old);
-            if (key_wait && (term::take_resized() | term::take_resumed())) {
+            const bool resized = key_wait && term::take_resized();
+            const bool resumed = key_wait && term::take_resumed();
+            if (resized || resumed) {
                 sigprocmask(SIG_SETMASK, &old, nullptr);
                 key_wait_resized();
                 continue;
