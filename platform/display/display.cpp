@@ -53,7 +53,7 @@ constexpr std::array<uint32_t, 4> kMono4 = {0x000000, 0xAAAAAA, 0x555555, 0xFFFF
 constexpr int16_t kMemoryKb = 256;
 
 // Monitor codes of the videoconfig record.
-constexpr int16_t kMonoMonitor = 1, kEnhancedColor = 4, kAnalogColor = 16;
+constexpr int16_t kMonoMonitor = 1, kAnalogColor = 16;
 
 // Text modes as the configuration reports them: 3 colour text, 7 monochrome text.
 constexpr int16_t kColorTextMode = 3, kMonoTextMode = 7;
@@ -64,23 +64,16 @@ struct Adapter {
 
 // The adapter stands for what the user's terminal can show. Without colour nothing of the
 // graphics screens would read, so such a terminal counts as the monochrome text adapter, for
-// which the program has no mode. A 16-colour terminal of fewer than 30 rows (the Linux console
-// at 80x25) gets EGA, whose 25 text rows map one to one onto its cells; larger ones get VGA,
-// which shows the whole chart window.
+// which the program has no mode. Every terminal with colour, 16 colours included, counts as VGA:
+// EGA's 25 text rows would suit an 80x25 console, but its 350 pixel rows cut the chart window
+// (20, 20)-(619, 459) below the BJ bar, losing the bust bar and the value axis.
 Adapter detect_adapter() {
     if (!stdout_is_terminal()) return {8, kAnalogColor}; // plain text: the VGA screens' rows
     const char* term = std::getenv("TERM");
     // Asked before any query is sent, so a dumb terminal sees no byte from the display.
     if (!term || !*term || std::strcmp(term, "dumb") == 0) return {1, kMonoMonitor};
-    switch (terminal_caps().colors) {
-    case ColorDepth::none:
-        return {1, kMonoMonitor};
-    case ColorDepth::c16:
-        if (terminal_size().rows < 30) return {4, kEnhancedColor};
-        return {8, kAnalogColor};
-    default:
-        return {8, kAnalogColor};
-    }
+    if (terminal_caps().colors == ColorDepth::none) return {1, kMonoMonitor};
+    return {8, kAnalogColor};
 }
 
 class DisplayConsole : public ConsoleScreen {

@@ -110,13 +110,26 @@ TEST(PtyScreens, ResizeDuringAWaitPresentsAgainFromAClearedTerminal) {
 }
 
 TEST(PtyScreens, TerminalWithoutColourGetsTheMessageAndIsLeftAlone) {
-    PtySession s(terminal(80, 25, "TERM=dumb"));
-    const termios before = s.tty_settings();
-    const auto st = s.wait_exit();
-    ASSERT_TRUE(st) << s.screen_text();
-    EXPECT_EQ(st->shell_status(), 0);
-    EXPECT_EQ(s.raw_output(), kNoAdapter + "\r\n"); // no query, no cursor or colour sequence
-    EXPECT_TRUE(same_modes(before, s.tty_settings()));
+    for (std::string term : {"TERM=dumb", "TERM=xterm-mono", "TERM="}) {
+        SCOPED_TRACE(term);
+        PtySession::Options o = terminal(80, 25, term.c_str());
+        PtySession s(o);
+        const termios before = s.tty_settings();
+        const auto st = s.wait_exit();
+        ASSERT_TRUE(st) << s.screen_text();
+        EXPECT_EQ(st->shell_status(), 0);
+        EXPECT_EQ(s.raw_output(), kNoAdapter + "\r\n"); // no query, no cursor or colour sequence
+        EXPECT_TRUE(same_modes(before, s.tty_settings()));
+    }
+}
+
+TEST(PtyScreens, SixteenColourTerminalGetsTheVgaScreens) {
+    PtySession s(terminal(80, 30, "TERM=linux"));
+    ASSERT_TRUE(s.wait_for_key_wait()) << s.screen_text();
+    EXPECT_EQ(at_column_20(s, 10, 44), " Blackjack Strategy Using Expected Value    ");
+    EXPECT_EQ(at_column_20(s, 20, 44), "             Hit Any Key                    ");
+    const tm_e2e::Cell lead = s.cell(9, 20);
+    EXPECT_EQ(lead.fg, 11); // the PC's yellow as the terminal's own bright yellow
 }
 
 TEST(PipedScreens, WholeSessionInPlainText) {
