@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Proves the README's two commands on a machine that has none of the project's packages: a
 # minimal Debian 12 made with debootstrap, a clean clone of the repository inside it, then
-# `make test` and a scripted `make run`. Needs root and debootstrap (apt-get install debootstrap).
+# `make test` and a scripted `make run`. The base has git and make, which a user needs to type them. Needs root and debootstrap (apt-get install debootstrap).
 #
 #   scripts/fresh-machine-check.sh [ROOTDIR]     (default /var/tmp/tallymoor-fresh)
 #
@@ -17,7 +17,7 @@ root=${1:-/var/tmp/tallymoor-fresh}/check
 
 if [ ! -x "$base/bin/bash" ]; then
     mkdir -p "$base"
-    debootstrap --variant=minbase --include=git,ca-certificates bookworm "$base" http://deb.debian.org/debian
+    debootstrap --variant=minbase --include=git,ca-certificates,make bookworm "$base" http://deb.debian.org/debian
 fi
 
 cleanup() {
