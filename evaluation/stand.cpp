@@ -11,6 +11,10 @@ void playstd(RunState& rs) {
     if (rs.card1 == 1) temp3 = wrap16(temp3 + 10);
     if (rs.card2 == 1 && rs.choice != 'p') temp3 = wrap16(temp3 + 10);
     if (temp3 > 21) temp3 = wrap16(temp3 - 10);
+    // A total still over 21 (only typed values above 11 give one) is played like any other
+    // total past the tally: it wins on a dealer bust alone. Walking the tally with 22 or 23
+    // would count a dealer bust as a tie or every dealer hand as beaten.
+    const int16_t walk = temp3 > 21 ? int16_t{-1} : temp3;
 
     float pwin = 0.0f;
     float ptie = 0.0f;
@@ -18,8 +22,8 @@ void playstd(RunState& rs) {
     for (int16_t i = 0; i <= kBust; ++i) {
         const int16_t count = rs.dhist[static_cast<std::size_t>(i)];
         sum = static_cast<float>(static_cast<double>(sum) + count);
-        if (i == temp3) ptie = static_cast<float>(count / nhand);
-        if (i == temp3 - 1) pwin = static_cast<float>(static_cast<double>(sum) / nhand);
+        if (i == walk) ptie = static_cast<float>(count / nhand);
+        if (walk >= 0 && i == walk - 1) pwin = static_cast<float>(static_cast<double>(sum) / nhand);
         if (i == kBust) rs.pdbust = static_cast<float>(count / nhand);
     }
 

@@ -49,6 +49,9 @@ const StandRow kStand[] = {
     {"hidden key: standing on 0", 10, 7, 0, 'c', example_tally(), 0, 0.5f},
     {"hidden key with a typed 1 and 1: standing on 20", 1, 1, 0, 'c', example_tally(), 0, 1.875f},
     {"24 or more wins only on a dealer bust", 17, 17, 34, 's', example_tally(), 0, 0.5f},
+    {"22 wins only on a dealer bust, never ties it", 12, 20, 32, 's', example_tally(), 0, 0.5f},
+    {"23 wins only on a dealer bust, never beats every hand", 13, 20, 33, 's', example_tally(), 0,
+     0.5f},
     {"below 0 wins only on a dealer bust", -9, 2, -7, 's', example_tally(), 0, 0.5f},
 };
 
