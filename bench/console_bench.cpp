@@ -1,0 +1,103 @@
+// The console's own costs: the number scanner beside glibc's sscanf, number and key reads
+// through the console front, and a whole scripted session on pipes, start to exit.
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/console/number_scan.h"
+#include "tests/support/scripted_console.h"
+
+namespace {
+
+const std::vector<std::string> kTyped = {"7",       "10",  "011", "0x1A", "-32769",
+                                         "  99999", "abc", "0x",  "7.5",  "+12"};
+
+void BM_ScanNumber(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const pc::NumberScan r = pc::scan_number(kTyped[i++ % kTyped.size()]);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_ScanNumber);
+
+void BM_SscanfBaseline(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state) {
+        int v = 0, n = 0;
+        const int got = std::sscanf(kTyped[i++ % kTyped.size()].c_str(), "%i%n", &v, &n);
+        benchmark::DoNotOptimize(got);
+        benchmark::DoNotOptimize(v);
+    }
+}
+BENCHMARK(BM_SscanfBaseline);
+
+// One dialogue's reads: a line of three numbers, the action key and the Enter.
+void BM_DialogueReads(benchmark::State& state) {
+    std::string script;
+    for (int i = 0; i < 1000; ++i)
+        script += "10 6 10\nh\n";
+    tm_test::ScriptedConsole con;
+    for (auto _ : state) {
+        state.PauseTiming();
+        con.add_input(script);
+        state.ResumeTiming();
+        for (int i = 0; i < 1000; ++i) {
+            int16_t a = 0, b = 0, c = 0;
+            pc::read_number(a);
+            pc::read_number(b);
+            pc::read_number(c);
+            benchmark::DoNotOptimize(pc::getch());
+            benchmark::DoNotOptimize(pc::getch());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_DialogueReads)->Unit(benchmark::kMicrosecond);
+
+// The real program on pipes: the title, one run with its chart, the closing screens.
+void BM_PipedSession(benchmark::State& state) {
+    const std::string input = " 10 6 10\nh\n q  ";
+    signal(SIGPIPE, SIG_IGN);
+    for (auto _ : state) {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[0]);
+            close(in[1]);
+            close(out[0]);
+            close(out[1]);
+            char* const argv[] = {const_cast<char*>(TALLYMOOR_BINARY), nullptr};
+            char* const envp[] = {const_cast<char*>("TERM=dumb"), nullptr};
+            execve(argv[0], argv, envp);
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        if (write(in[1], input.data(), input.size()) < 0) state.SkipWithError("write");
+        close(in[1]);
+        char buf[65536];
+        std::size_t total = 0;
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+            total += static_cast<std::size_t>(n);
+        close(out[0]);
+        int st = 0;
+        waitpid(pid, &st, 0);
+        if (!WIFEXITED(st) || WEXITSTATUS(st) != 0 || total == 0) state.SkipWithError("session");
+    }
+}
+BENCHMARK(BM_PipedSession)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+} // namespace
