@@ -35,7 +35,7 @@ void readout(int16_t row, const char* text) {
 
 } // namespace
 
-void graf_hi(RunState& rs) {
+int16_t results_chart(const RunState& rs) {
     const char* const category[kCategories] = {"17", "18", "19", "20", "21", "BJ", "BUST"};
     const char* const serieslabels[kSeries] = {"player", "dealer"};
 
@@ -61,8 +61,12 @@ void graf_hi(RunState& rs) {
     env.chartwindow.y1 = 20;
     env.chartwindow.y2 = 459;
 
-    if (pc::_pg_chartms(env, category, rs.hvalues.data(), kSeries, kCategories, kCategories,
-                        serieslabels) != 0) {
+    return pc::_pg_chartms(env, category, rs.hvalues.data(), kSeries, kCategories, kCategories,
+                           serieslabels);
+}
+
+void graf_hi(RunState& rs) {
+    if (results_chart(rs) != 0) {
         pc::_setvideomode(pc::_DEFAULTMODE);
         pc::_outtext("Error:  can't draw chart");
         return;
