@@ -115,7 +115,12 @@ void TerminalScreenPresenter::text_clear() {
 }
 
 void TerminalScreenPresenter::text_position(int row, int col) {
-    write_raw("\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H");
+    std::string out = "\x1b[";
+    out += std::to_string(row);
+    out += ';';
+    out += std::to_string(col);
+    out += 'H';
+    write_raw(out);
 }
 
 void TerminalScreenPresenter::text_out(std::string_view text, int16_t color) {
@@ -143,11 +148,10 @@ void TerminalScreenPresenter::text_out(std::string_view text, int16_t color) {
 void PlainTextPresenter::present(const Frame& frame, bool resized) {
     if (resized) return; // a pipe has no size; the frame was written at the wait's start
     // A key echoed without a line break (the quit prompt's) must not join the screen's first row.
-    if (!output_at_line_start()) {
-        write_raw("\n" + plain_text(frame));
-        return;
-    }
-    write_raw(plain_text(frame));
+    std::string out;
+    if (!output_at_line_start()) out += '\n';
+    out += plain_text(frame);
+    write_raw(out);
 }
 
 void PlainTextPresenter::text_out(std::string_view text, int16_t) {
