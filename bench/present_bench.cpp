@@ -63,8 +63,9 @@ BENCHMARK(BM_Symbols)
     ->Arg(static_cast<int>(pc::ColorDepth::c16))
     ->Unit(benchmark::kMicrosecond);
 
-void BM_Sixel(benchmark::State& state) {
-    const pc::TerminalCaps caps{pc::PixelProtocol::sixel, pc::ColorDepth::truecolor, false};
+void BM_Image(benchmark::State& state) {
+    const auto protocol = static_cast<pc::PixelProtocol>(state.range(0));
+    const pc::TerminalCaps caps{protocol, pc::ColorDepth::truecolor, false};
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string out = pc::encode_frame(title_frame(), caps, kTerm);
@@ -73,7 +74,12 @@ void BM_Sixel(benchmark::State& state) {
     }
     report(state, bytes);
 }
-BENCHMARK(BM_Sixel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Image)
+    ->ArgName("protocol")
+    ->Arg(static_cast<int>(pc::PixelProtocol::sixel))
+    ->Arg(static_cast<int>(pc::PixelProtocol::kitty))
+    ->Arg(static_cast<int>(pc::PixelProtocol::iterm2))
+    ->Unit(benchmark::kMicrosecond);
 
 // libchafa's own symbol path on the same frame, for comparison with ours.
 void BM_LibchafaSymbols(benchmark::State& state) {

@@ -5,7 +5,7 @@
 #   scripts/setup-deps.sh fuzz   the above plus clang for the fuzzing build
 set -euo pipefail
 
-run_pkgs=(g++ make cmake pkg-config gzip libchafa-dev libglib2.0-dev console-setup-linux)
+run_pkgs=(g++ make cmake pkg-config gzip libchafa-dev libglib2.0-dev zlib1g-dev console-setup-linux)
 test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev libpng-dev clang-format)
 fuzz_pkgs=(clang libclang-rt-dev)
 

@@ -49,3 +49,6 @@ foreach(height 8 14 16)
     list(APPEND tm_font_sources ${out})
 endforeach()
 target_sources(tallymoor_lib PRIVATE ${tm_font_sources})
+# kitty and iTerm2 images are sent as PNG, packed with zlib.
+find_package(ZLIB REQUIRED)
+target_link_libraries(tallymoor_lib PUBLIC ZLIB::ZLIB)

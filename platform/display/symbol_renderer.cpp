@@ -423,26 +423,53 @@ std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, 
     // Where a region cannot tell line from area (a two-pixel region, half each), the colour
     // that is rarer in the whole picture is taken as the detail.
     std::array<long, 16> total{};
-    for (std::size_t i = 0; i < static_cast<std::size_t>(w) * static_cast<std::size_t>(h); ++i)
-        ++total[std::min<uint8_t>(src[i], 15)];
+    bool counted = false;
+    const auto rarer = [&](int c, int than) {
+        if (!counted) {
+            // Four tallies side by side: a flat screen would otherwise make one long chain of
+            // increments to a single counter.
+            std::array<std::array<long, 16>, 4> part{};
+            const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+            std::size_t i = 0;
+            for (; i + 4 <= n; i += 4)
+                for (std::size_t k = 0; k < 4; ++k)
+                    ++part[k][std::min<uint8_t>(src[i + k], 15)];
+            for (; i < n; ++i)
+                ++part[0][std::min<uint8_t>(src[i], 15)];
+            for (std::size_t k = 0; k < 16; ++k)
+                total[k] = part[0][k] + part[1][k] + part[2][k] + part[3][k];
+            counted = true;
+        }
+        return total[static_cast<std::size_t>(c)] < total[static_cast<std::size_t>(than)];
+    };
     const auto better = [&](int c, int best, bool fewer, const std::array<int, 16>& count) {
         if (best < 0) return true;
         const int n = count[static_cast<std::size_t>(c)];
         const int m = count[static_cast<std::size_t>(best)];
         if (n != m) return fewer ? n < m : n > m;
-        return total[static_cast<std::size_t>(c)] < total[static_cast<std::size_t>(best)];
+        return rarer(c, best);
     };
     for (int oy = 0; oy < oh; ++oy) {
         const auto [y0, y1] = by[static_cast<std::size_t>(oy)];
         for (int ox = 0; ox < ow; ++ox) {
             const auto [x0, x1] = bx[static_cast<std::size_t>(ox)];
-            std::array<int, 16> count{};
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x)
-                    ++count[at(x, y)];
             const uint8_t first = at(x0, y0);
+            bool flat = true; // most of a screen is flat areas: settle those first
+            for (int y = y0; y < y1 && flat; ++y) {
+                const uint8_t* row =
+                    src + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+                for (int x = x0; x < x1; ++x)
+                    if (row[x] != first) {
+                        flat = false;
+                        break;
+                    }
+            }
             uint8_t pick = first;
-            if (count[first] != (x1 - x0) * (y1 - y0)) {
+            if (!flat) {
+                std::array<int, 16> count{};
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x)
+                        ++count[at(x, y)];
                 unsigned spans = 0;
                 for (int y = y0; y < y1; ++y) {
                     const uint8_t c = at(x0, y);

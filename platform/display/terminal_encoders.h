@@ -21,7 +21,14 @@ std::string encode_symbols(const Frame& frame, ColorDepth depth, const TermGeome
 // One sixel image (DCS ... ST) of the frame scaled to ow x oh pixels, palette colours exact.
 std::string encode_sixel(const Frame& frame, int ow, int oh);
 
-// A kitty or iTerm2 image of the frame through libchafa, `cols` x `rows` cells in size.
+// The frame at its own size as an indexed PNG, and that PNG as a kitty or an iTerm2 image
+// scaled by the terminal to `cols` x `rows` cells.
+std::string encode_png(const Frame& frame);
+std::string encode_kitty(const Frame& frame, int cols, int rows);
+std::string encode_iterm2(const Frame& frame, int cols, int rows);
+
+// A kitty, iTerm2 or sixel image of the frame through libchafa (kept for comparison), `cols` x
+// `rows` cells in size.
 std::string encode_chafa_image(const Frame& frame, PixelProtocol protocol, int cols, int rows,
                                int cell_w, int cell_h);
 

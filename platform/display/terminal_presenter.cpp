@@ -142,8 +142,10 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
                 ih = iw * 3 / 4;
             ih -= ih % 6;
             out += encode_sixel(frame, std::max(1, iw), std::max(6, ih));
+        } else if (caps.pixels == PixelProtocol::kitty) {
+            out += encode_kitty(frame, box.cols, box.rows);
         } else {
-            out += encode_chafa_image(frame, caps.pixels, box.cols, box.rows, cw, ch);
+            out += encode_iterm2(frame, box.cols, box.rows);
         }
     }
     out += "\x1b[0m\x1b[?7h\x1b[?2026l";

@@ -1,4 +1,5 @@
 #include <vterm.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,127 @@ TEST(TerminalSixel, ScaledImageIsTheResampledPicture) {
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x)
             ASSERT_EQ(img.at(x, y), want[static_cast<std::size_t>(y * 400 + x)]) << x << "," << y;
+}
+
+std::string from_base64(std::string_view in) {
+    std::string out;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (char c : in) {
+        int v;
+        if (c >= 'A' && c <= 'Z')
+            v = c - 'A';
+        else if (c >= 'a' && c <= 'z')
+            v = c - 'a' + 26;
+        else if (c >= '0' && c <= '9')
+            v = c - '0' + 52;
+        else if (c == '+')
+            v = 62;
+        else if (c == '/')
+            v = 63;
+        else
+            break; // padding
+        acc = acc << 6 | static_cast<uint32_t>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out += static_cast<char>((acc >> bits) & 0xFF);
+        }
+    }
+    return out;
+}
+
+uint32_t be32(const std::string& s, std::size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3]));
+}
+
+// Reads an indexed 4-bit PNG back to colour indices, checking every chunk's CRC.
+std::vector<uint8_t> decode_png(const std::string& png, int& w, int& h,
+                                std::array<uint32_t, 16>& palette) {
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    std::string idat;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t n = be32(png, at);
+        const std::string type = png.substr(at + 4, 4);
+        const std::string data = png.substr(at + 8, n);
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), n + 4);
+        EXPECT_EQ(be32(png, at + 8 + n), crc) << type;
+        if (type == "IHDR") {
+            w = static_cast<int>(be32(data, 0));
+            h = static_cast<int>(be32(data, 4));
+            EXPECT_EQ(data[8], 4);
+            EXPECT_EQ(data[9], 3);
+        } else if (type == "PLTE") {
+            for (std::size_t i = 0; i < 16 && 3 * i + 2 < data.size(); ++i)
+                palette[i] = static_cast<uint32_t>(static_cast<uint8_t>(data[3 * i])) << 16 |
+                             static_cast<uint32_t>(static_cast<uint8_t>(data[3 * i + 1])) << 8 |
+                             static_cast<uint8_t>(data[3 * i + 2]);
+        } else if (type == "IDAT") {
+            idat += data;
+        }
+        at += 12 + n;
+    }
+    const std::size_t stride = static_cast<std::size_t>(w + 1) / 2 + 1;
+    std::vector<uint8_t> raw(stride * static_cast<std::size_t>(h));
+    uLongf size = static_cast<uLongf>(raw.size());
+    EXPECT_EQ(uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(idat.data()),
+                         static_cast<uLong>(idat.size())),
+              Z_OK);
+    EXPECT_EQ(size, raw.size());
+    std::vector<uint8_t> px(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+        EXPECT_EQ(raw[static_cast<std::size_t>(y) * stride], 0); // no filter
+        for (int x = 0; x < w; ++x) {
+            const uint8_t b =
+                raw[static_cast<std::size_t>(y) * stride + 1 + static_cast<std::size_t>(x / 2)];
+            px[static_cast<std::size_t>(y * w + x)] = static_cast<uint8_t>(x % 2 ? b & 15 : b >> 4);
+        }
+    }
+    return px;
+}
+
+TEST(TerminalPng, KittyAndITerm2CarryTheFrameExactly) {
+    // Noise, so the image needs many kitty chunks, over the title picture.
+    Frame f = title_like_frame();
+    for (std::size_t i = 0; i < 640 * 100; ++i)
+        f.pixels[i] = static_cast<uint8_t>((i * 2654435761u >> 7) & 15u);
+    const std::string png = encode_png(f);
+    int w = 0, h = 0;
+    std::array<uint32_t, 16> palette{};
+    EXPECT_EQ(decode_png(png, w, h, palette), f.pixels);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(palette, f.palette);
+
+    // kitty: chunks of at most 4096 payload bytes, the first with the placement, the last m=0.
+    const std::string kitty = encode_kitty(f, 77, 29);
+    std::string payload;
+    int chunks = 0;
+    for (std::size_t at = 0; (at = kitty.find("\x1b_G", at)) != std::string::npos; ++chunks) {
+        const std::size_t semi = kitty.find(';', at), end = kitty.find("\x1b\\", at);
+        const std::string keys = kitty.substr(at + 3, semi - at - 3);
+        if (chunks == 0) {
+            EXPECT_EQ(keys, "a=T,f=100,q=2,C=1,c=77,r=29,m=1");
+        }
+        EXPECT_LE(end - semi - 1, 4096u);
+        payload += kitty.substr(semi + 1, end - semi - 1);
+        at = end;
+        if (kitty.find("\x1b_G", at) == std::string::npos) {
+            EXPECT_EQ(keys.substr(keys.size() - 3), "m=0");
+        }
+    }
+    EXPECT_GT(chunks, 1);
+    EXPECT_EQ(from_base64(payload), png);
+
+    const std::string iterm = encode_iterm2(f, 77, 29);
+    const std::string head = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
+                             ";width=77;height=29;preserveAspectRatio=0:";
+    ASSERT_EQ(iterm.substr(0, head.size()), head);
+    EXPECT_EQ(iterm.back(), '\a');
+    EXPECT_EQ(from_base64(iterm.substr(head.size(), iterm.size() - head.size() - 1)), png);
 }
 
 struct ImageCase {
