@@ -77,9 +77,11 @@ std::string plain_text(const Frame& frame) {
 
 void TerminalScreenPresenter::present(const Frame& frame, bool resized) {
     if (!restore_set_) {
-        // However the program ends while a picture shows, the user gets the cursor back.
+        // However the program ends while a picture shows, even in the middle of writing one,
+        // the user gets the cursor, line wrapping and plain updates back.
         std::string restore(kResetSgr);
         restore += kShowCursor;
+        restore += "\x1b[?7h\x1b[?2026l";
         set_restore_sequence(restore);
         restore_set_ = true;
     }

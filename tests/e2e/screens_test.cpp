@@ -109,6 +109,21 @@ TEST(PtyScreens, ResizeDuringAWaitPresentsAgainFromAClearedTerminal) {
     EXPECT_TRUE(s.wait_for_text(" 1st card your hand"));
 }
 
+TEST(PtyScreens, InterruptDuringAGraphicsScreenRestoresTheTerminal) {
+    PtySession s(terminal(80, 30));
+    const termios before = s.tty_settings();
+    ASSERT_TRUE(s.wait_for_key_wait());
+    EXPECT_FALSE(s.cursor_visible());
+    s.send("\x03"); // Ctrl-C
+    const auto st = s.wait_exit();
+    ASSERT_TRUE(st);
+    EXPECT_TRUE(st->signaled);
+    EXPECT_TRUE(s.cursor_visible());
+    EXPECT_TRUE(same_modes(before, s.tty_settings()));
+    const std::string& raw = s.raw_output();
+    EXPECT_GT(raw.rfind("\x1b[?7h"), raw.rfind("\x1b[?7l")) << "line wrapping back on";
+}
+
 TEST(PtyScreens, TerminalWithoutColourGetsTheMessageAndIsLeftAlone) {
     for (std::string term : {"TERM=dumb", "TERM=xterm-mono", "TERM="}) {
         SCOPED_TRACE(term);
