@@ -264,7 +264,7 @@ TEST(PtyDialogue, LoneEscapeIsAKeyAfterItsShortWait) {
 
 TEST(PtyDialogue, CtrlCAtAKeyWaitRestoresTheUsersSettings) {
     PtySession s(with_user_settings());
-    const struct termios before = s.tty_settings();
+    const struct termios before = s.initial_tty_settings();
     ASSERT_TRUE(s.wait_for_key_wait());
     EXPECT_EQ(s.tty_settings().c_lflag & (ICANON | ECHO), 0u); // the program's mode is in
     s.send("\x03");
@@ -277,7 +277,7 @@ TEST(PtyDialogue, CtrlCAtAKeyWaitRestoresTheUsersSettings) {
 
 TEST(PtyDialogue, CtrlCAtANumberPromptRestoresTheUsersSettings) {
     PtySession s(with_user_settings());
-    const struct termios before = s.tty_settings();
+    const struct termios before = s.initial_tty_settings();
     start_dialogue(s);
     s.send("12\x03");
     const auto st = s.wait_exit();
@@ -289,7 +289,7 @@ TEST(PtyDialogue, CtrlCAtANumberPromptRestoresTheUsersSettings) {
 TEST(PtyDialogue, TerminationSignalsRestoreTheUsersSettings) {
     for (int sig : {SIGTERM, SIGHUP}) {
         PtySession s(with_user_settings());
-        const struct termios before = s.tty_settings();
+        const struct termios before = s.initial_tty_settings();
         ASSERT_TRUE(s.wait_for_key_wait());
         s.signal(sig);
         const auto st = s.wait_exit();
@@ -312,7 +312,7 @@ TEST(PtyDialogue, HangupOfTheTerminalEndsTheProgram) {
 
 TEST(PtyDialogue, EndOfInputAtAKeyWaitEndsTheProgramCleanly) {
     PtySession s(with_user_settings());
-    const struct termios before = s.tty_settings();
+    const struct termios before = s.initial_tty_settings();
     start_dialogue(s);
     enter_numbers(s, "7", "5", "10");
     s.send("\x04");
@@ -334,7 +334,7 @@ TEST(PtyDialogue, EndOfInputAtANumberPromptStoresNothingAndTheKeysStillWait) {
 
 TEST(PtyDialogue, SuspendGivesBackTheUsersSettingsAndResumeTakesTheProgramsAgain) {
     PtySession s(with_user_settings());
-    const struct termios before = s.tty_settings();
+    const struct termios before = s.initial_tty_settings();
     start_dialogue(s);
 
     // At a number prompt.
@@ -371,7 +371,7 @@ TEST(PtyDialogue, ResizeDuringAKeyWaitKeepsTheWait) {
 
 TEST(PtyDialogue, NormalEndRestoresTheUsersSettings) {
     PtySession s(with_user_settings());
-    const struct termios before = s.tty_settings();
+    const struct termios before = s.initial_tty_settings();
     start_dialogue(s);
     enter_numbers(s, "7", "5", "10");
     act(s, "s", "stand");

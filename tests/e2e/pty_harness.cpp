@@ -169,6 +169,7 @@ PtySession::PtySession(Options options) : opt_(std::move(options)) {
     if (opt_.tty) tty = *opt_.tty;
     if (::openpty(&master_, &slave_, nullptr, opt_.tty ? &tty : nullptr, &ws) != 0)
         throw std::runtime_error("openpty failed");
+    ::tcgetattr(slave_, &initial_tty_);
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
     int status_pipe[2];

@@ -108,7 +108,9 @@ class PtySession {
     bool alt_screen() const { return alt_screen_; }
 
     // ---- the terminal and the bytes ----
-    struct termios tty_settings() const; // of the pty, read on the master side
+    struct termios tty_settings() const; // of the pty now
+    // Of the pty before the program started: the user's settings, to compare the end with.
+    const struct termios& initial_tty_settings() const { return initial_tty_; }
     const std::string& raw_output() const { return raw_; }
     pid_t pid() const { return pid_; } // the program's own process
 
@@ -132,6 +134,7 @@ class PtySession {
     std::vector<std::string> scrollback_;
     std::string raw_;
     std::string status_bytes_;
+    struct termios initial_tty_ {};
     std::chrono::steady_clock::time_point last_send_{};
     bool cursor_visible_ = true;
     bool alt_screen_ = false;
