@@ -379,6 +379,21 @@ TEST(PtyDialogue, NormalEndRestoresTheUsersSettings) {
     expect_same_settings(before, s.tty_settings());
 }
 
+TEST(PtyDialogue, ResumeDuringAGraphicsKeyWaitShowsTheScreenAgain) {
+    PtySession s;
+    ASSERT_TRUE(s.wait_for_key_wait()); // the title screen
+    s.send("\x1a");
+    ASSERT_TRUE(s.wait_until([&] { return s.stopped(); }));
+    s.pump(50ms);
+    const std::size_t before = s.raw_output().size();
+    s.signal(SIGCONT);
+    ASSERT_TRUE(s.wait_until([&] { return s.raw_output().size() > before + 100; }))
+        << "nothing drawn after the resume";
+    ASSERT_TRUE(s.wait_for_key_wait());
+    s.send(" ");
+    ASSERT_TRUE(s.wait_for_text(kFirst)) << s.screen_text();
+}
+
 // ---- pipes ----------------------------------------------------------------------------------
 
 // Keys in the order the program waits for them: title, then per run the action key, the Enter
