@@ -132,8 +132,9 @@ TEST(GrafHi, FailedChartReportsAndDoesNotWait) {
     graf_hi(rs);
     EXPECT_EQ(con.key_reads(), 0);
     EXPECT_EQ(pc::active_frame(), nullptr);
-    EXPECT_EQ(con.output().find("Error:  can't draw chart"), 0u) << con.output();
-    EXPECT_EQ(con.output().find("Dealers"), std::string::npos);
+    // The quit prompt that follows continues the message's line.
+    pc::write_line(" press [q] to quit ");
+    EXPECT_EQ(con.output(), "Error:  can't draw chart press [q] to quit \n");
 }
 
 } // namespace
