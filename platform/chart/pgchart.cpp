@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string_view>
 
 #include "platform/display/display.h"
@@ -172,6 +173,12 @@ std::string_view title_text(const titletype& t) {
 }
 std::string_view label_text(const char* const* labels, int i) {
     return labels[i] ? std::string_view(labels[i]) : std::string_view();
+}
+
+// A nice number rounded up from values near the float limit may lie beyond it.
+float to_float(double v) {
+    constexpr double kMax = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(v, -kMax, kMax));
 }
 
 int ceil_div(int a, int b) {
@@ -554,9 +561,9 @@ int16_t _pg_chartms(chartsetup& env, const char* const* categories, const float*
         env.legend.legendwindow.y2 = static_cast<int16_t>(L.legend_box.y2);
     }
     if (env.xaxis.autoscale) {
-        env.xaxis.scalemin = static_cast<float>(L.scale.lo);
-        env.xaxis.scalemax = static_cast<float>(L.scale.hi);
-        env.xaxis.ticinterval = static_cast<float>(L.scale.step);
+        env.xaxis.scalemin = to_float(L.scale.lo);
+        env.xaxis.scalemax = to_float(L.scale.hi);
+        env.xaxis.ticinterval = to_float(L.scale.step);
         env.xaxis.ticdecimals = static_cast<int16_t>(L.scale.decimals);
     }
     return 0;

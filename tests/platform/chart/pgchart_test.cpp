@@ -538,5 +538,18 @@ TEST(PgChartValues, MissingValuesDrawNoBar) {
     EXPECT_TRUE(bar(*active_frame(), d.env.datawindow, 2, series_color(0)).found);
 }
 
+TEST(PgChartValues, ValuesNearTheFloatLimitStillScale) {
+    Values v{};
+    v[0] = 3.3e38f;
+    v[7] = -3.3e38f;
+    v[1] = 1e-30f;
+    const Drawn d = draw(v);
+    ASSERT_EQ(d.result, 0);
+    EXPECT_TRUE(std::isfinite(d.env.xaxis.scalemax));
+    EXPECT_TRUE(std::isfinite(d.env.xaxis.scalemin));
+    EXPECT_LE(d.env.xaxis.scalemin, -3.3e38f);
+    EXPECT_TRUE(bar(*active_frame(), d.env.datawindow, 0, series_color(0)).found);
+}
+
 } // namespace
 } // namespace pc
