@@ -124,8 +124,9 @@ void start(void (*at_exit)()) {
     g_started = true;
     g_at_exit = at_exit;
     g_tty = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &g_user) == 0;
-    // A signal the user's shell ignores (nohup, a background job) stays ignored.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the user's shell ignores (nohup, a background job) stays ignored. Ctrl-\ and a
+    // reader that goes away end the program as surely as Ctrl-C, so they restore too.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         struct sigaction old {};
         sigaction(sig, nullptr, &old);
         if (old.sa_handler != SIG_IGN) install(sig, on_fatal);

@@ -287,7 +287,7 @@ TEST(PtyDialogue, CtrlCAtANumberPromptRestoresTheUsersSettings) {
 }
 
 TEST(PtyDialogue, TerminationSignalsRestoreTheUsersSettings) {
-    for (int sig : {SIGTERM, SIGHUP}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
         PtySession s(with_user_settings());
         const struct termios before = s.initial_tty_settings();
         ASSERT_TRUE(s.wait_for_key_wait());
@@ -297,6 +297,16 @@ TEST(PtyDialogue, TerminationSignalsRestoreTheUsersSettings) {
         EXPECT_EQ(st->shell_status(), 128 + sig) << "signal " << sig;
         expect_same_settings(before, s.tty_settings());
     }
+}
+
+TEST(PtyDialogue, CtrlBackslashAtAKeyWaitRestoresTheUsersSettings) {
+    PtySession s(with_user_settings());
+    ASSERT_TRUE(s.wait_for_key_wait());
+    s.send("\x1c");
+    const auto st = s.wait_exit();
+    ASSERT_TRUE(st.has_value());
+    EXPECT_EQ(st->shell_status(), 128 + SIGQUIT);
+    expect_same_settings(s.initial_tty_settings(), s.tty_settings());
 }
 
 TEST(PtyDialogue, HangupOfTheTerminalEndsTheProgram) {

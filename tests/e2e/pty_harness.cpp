@@ -10,6 +10,7 @@
 #include <pty.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -202,6 +203,8 @@ PtySession::PtySession(Options options) : opt_(std::move(options)) {
             ::tcsetpgrp(0, ::getpid());
             ::signal(SIGTTOU, SIG_DFL);
             reset_signals();
+            const rlimit no_core{0, 0}; // a test that ends the program with SIGQUIT leaves no core
+            ::setrlimit(RLIMIT_CORE, &no_core);
             ::execve(argv.get()[0], argv.get(), envp.get());
             ::_exit(127);
         }
