@@ -16,6 +16,10 @@ namespace {
 constexpr int kMaxCells = 1000;
 constexpr double kScreenAspect = 4.0 / 3.0; // the PC monitor's, in every video mode
 
+// Three times the largest screen: more would add bytes, not detail, and a terminal reporting a
+// huge window must not make us build a picture of gigabytes.
+constexpr int kMaxSixelWidth = 3 * 720;
+
 // Cell size in pixels for images when the terminal does not say.
 constexpr int kDefaultCellW = 8, kDefaultCellH = 16;
 
@@ -56,14 +60,15 @@ PictureBox fit_picture(const TermGeometry& geom, bool image) {
     if (tc <= 0 || tr <= 0) return {};
     const CellSize cell = cell_size(geom);
     PictureBox b;
-    const int cols_for_rows = static_cast<int>(std::lround(tr * cell.h * kScreenAspect / cell.w));
+    // In doubles until clamped: an odd pixel report can make either ratio enormous.
+    const double cols_for_rows = std::round(tr * cell.h * kScreenAspect / cell.w);
     if (cols_for_rows <= tc) {
         b.rows = tr;
-        b.cols = std::max(1, cols_for_rows);
+        b.cols = std::max(1, static_cast<int>(cols_for_rows));
     } else {
         b.cols = tc;
-        b.rows = std::clamp(static_cast<int>(std::lround(tc * cell.w / (kScreenAspect * cell.h))),
-                            1, tr);
+        const double rows = std::round(tc * cell.w / (kScreenAspect * cell.h));
+        b.rows = static_cast<int>(std::clamp(rows, 1.0, static_cast<double>(tr)));
     }
     b.col = (tc - b.cols) / 2;
     b.row = (tr - b.rows) / 2;
@@ -110,8 +115,10 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
     // Synchronised update where the terminal knows it (others ignore the mode); no auto-wrap,
     // so writing the last column can never move the cursor on or scroll.
     std::string out = "\x1b[?2026h\x1b[?7l\x1b[0m";
+    const int cell_h = g.xpixel > 0 && g.ypixel > 0 ? g.ypixel / g.rows : kDefaultCellH;
+    // An image needs a row to end above and room for at least one sixel band.
     const bool image = caps.pixels != PixelProtocol::none && !caps.multiplexer && frame.width > 0 &&
-                       frame.height > 0 && g.rows >= 2;
+                       frame.height > 0 && g.rows >= 2 && cell_h * (g.rows - 1) >= 6;
     if (!image) {
         out += encode_symbols(frame, caps.colors, g);
     } else {
@@ -128,23 +135,31 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
         px.xpixel = cw * g.cols;
         px.ypixel = ch * g.rows;
         const PictureBox box = fit_picture(px, true);
-        out += "\x1b[";
-        append_int(out, box.row + 1);
-        out += ';';
-        append_int(out, box.col + 1);
-        out += 'H';
+        const auto place = [&](int row, int col) {
+            out += "\x1b[";
+            append_int(out, row + 1);
+            out += ';';
+            append_int(out, col + 1);
+            out += 'H';
+        };
         if (caps.pixels == PixelProtocol::sixel) {
             // Whole sixel bands only, so the image ends inside its last cell row.
-            int iw = box.cols * cw, ih = box.rows * ch;
+            int iw = std::min(box.cols * cw, kMaxSixelWidth);
+            int ih = std::min(box.rows * ch, kMaxSixelWidth * 3 / 4);
             if (iw * 3 > ih * 4)
                 iw = ih * 4 / 3;
             else
                 ih = iw * 3 / 4;
             ih -= ih % 6;
-            out += encode_sixel(frame, std::max(1, iw), std::max(6, ih));
+            iw = std::max(1, iw);
+            const int cols_used = (iw + cw - 1) / cw, rows_used = (ih + ch - 1) / ch;
+            place(box.row + (box.rows - rows_used) / 2, box.col + (box.cols - cols_used) / 2);
+            out += encode_sixel(frame, iw, ih);
         } else if (caps.pixels == PixelProtocol::kitty) {
+            place(box.row, box.col);
             out += encode_kitty(frame, box.cols, box.rows);
         } else {
+            place(box.row, box.col);
             out += encode_iterm2(frame, box.cols, box.rows);
         }
     }
