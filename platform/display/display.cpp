@@ -91,9 +91,10 @@ struct Device {
     std::optional<Adapter> forced, detected;
     DisplayConsole console;
 };
+// Never destroyed: the console keeps a pointer to its screen until the very end of the process.
 Device& dev() {
-    static Device d;
-    return d;
+    static Device* d = new Device;
+    return *d;
 }
 
 Adapter adapter() {
