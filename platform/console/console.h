@@ -31,8 +31,10 @@ class ConsoleScreen {
   public:
     virtual ~ConsoleScreen() = default;
     virtual void console_text(std::string_view text) = 0; // console output in a graphics mode
-    virtual void key_wait_begin() = 0;   // about to block for a key: show the frame
-    virtual void key_wait_resized() = 0; // the terminal changed size during the wait
+    virtual void key_wait_begin() = 0; // about to block for a key: show the frame
+    // The terminal changed size during the wait, or the program was resumed after Ctrl-Z
+    // (its screen may be gone): show the frame again.
+    virtual void key_wait_resized() = 0;
 };
 // nullptr: text mode, console output goes to standard output as it is.
 void set_console_screen(ConsoleScreen* screen);
