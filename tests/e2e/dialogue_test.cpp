@@ -287,7 +287,7 @@ TEST(PtyDialogue, CtrlCAtANumberPromptRestoresTheUsersSettings) {
 }
 
 TEST(PtyDialogue, TerminationSignalsRestoreTheUsersSettings) {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         PtySession s(with_user_settings());
         const struct termios before = s.initial_tty_settings();
         ASSERT_TRUE(s.wait_for_key_wait());
