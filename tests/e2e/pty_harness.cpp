@@ -348,6 +348,8 @@ bool PtySession::program_sleeping() const {
 bool PtySession::settled(bool canonical) {
     if (exit_) return false;
     if (Clock::now() - last_send_ < milliseconds(30)) return false;
+    // Quiet output too: a program asleep in the middle of writing a large frame is not waiting.
+    const std::size_t output_seen = raw_.size();
     for (int i = 0; i < 2; ++i) {
         int queued = 0;
         ::ioctl(slave_, FIONREAD, &queued);
@@ -355,7 +357,7 @@ bool PtySession::settled(bool canonical) {
         if (queued != 0 || icanon != canonical || !program_sleeping()) return false;
         if (i == 0) pump(milliseconds(20));
     }
-    return true;
+    return raw_.size() == output_seen;
 }
 
 bool PtySession::wait_for_key_wait(milliseconds timeout) {
