@@ -32,7 +32,7 @@ std::string encode_sixel(const Frame& f, int ow, int oh) {
     const std::vector<uint8_t> scaled =
         (ow == f.width && oh == f.height)
             ? std::vector<uint8_t>()
-            : resample_indices(f.pixels.data(), f.width, f.height, ow, oh);
+            : resample_indices(f.pixels.data(), f.width, f.height, ow, oh, f.palette, f.ncolors);
     const uint8_t* px = scaled.empty() ? f.pixels.data() : scaled.data();
     const std::size_t w = static_cast<std::size_t>(ow);
 

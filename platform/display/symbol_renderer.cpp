@@ -398,7 +398,8 @@ void append_int(std::string& out, int v) {
         out += buf[--n];
 }
 
-std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, int oh) {
+std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, int oh,
+                                      const std::array<uint32_t, 16>& palette, int ncolors) {
     std::vector<uint8_t> out(static_cast<std::size_t>(ow) * static_cast<std::size_t>(oh));
     if (w <= 0 || h <= 0) return out;
     auto bounds = [](int n, int on) {
@@ -485,12 +486,53 @@ std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, 
                         ++y;
                     if (y == y1) spans |= 1u << c;
                 }
+                // A line is a colour across the whole region that covers at most half of it.
+                const int area = (x1 - x0) * (y1 - y0);
                 int best = -1;
-                for (int c = 0; c < 16; ++c) {
-                    if (!count[static_cast<std::size_t>(c)]) continue;
-                    if (spans ? ((spans >> c) & 1u) && better(c, best, true, count)
-                              : better(c, best, false, count))
+                for (int c = 0; c < 16; ++c)
+                    if (((spans >> c) & 1u) && 2 * count[static_cast<std::size_t>(c)] <= area &&
+                        better(c, best, true, count))
                         best = c;
+                // Areas meeting at an edge or a corner change colour at most once along any
+                // row or column; a fill pattern changes more often.
+                bool textured = false;
+                for (int y = y0; y < y1 && !textured; ++y) {
+                    int changes = 0;
+                    for (int x = x0 + 1; x < x1; ++x)
+                        changes += at(x, y) != at(x - 1, y);
+                    textured = changes > 1;
+                }
+                for (int x = x0; x < x1 && !textured; ++x) {
+                    int changes = 0;
+                    for (int y = y0 + 1; y < y1; ++y)
+                        changes += at(x, y) != at(x, y - 1);
+                    textured = changes > 1;
+                }
+                if (best < 0 && !textured) {
+                    for (int c = 0; c < 16; ++c)
+                        if (count[static_cast<std::size_t>(c)] && better(c, best, false, count))
+                            best = c;
+                }
+                if (best < 0) {
+                    // Texture: the palette colour nearest to how the region looks from a
+                    // distance, so a hatched bar stays a bar.
+                    long sum[3] = {0, 0, 0};
+                    for (std::size_t c = 0; c < 16; ++c) {
+                        const long n = count[c];
+                        sum[0] += n * red(palette[c]);
+                        sum[1] += n * green(palette[c]);
+                        sum[2] += n * blue(palette[c]);
+                    }
+                    const uint32_t mean = static_cast<uint32_t>(
+                        (sum[0] / area) << 16 | (sum[1] / area) << 8 | (sum[2] / area));
+                    int best_d = 0;
+                    for (int c = 0; c < std::clamp(ncolors, 1, 16); ++c) {
+                        const int d = distance2(mean, palette[static_cast<std::size_t>(c)]);
+                        if (best < 0 || d < best_d) {
+                            best = c;
+                            best_d = d;
+                        }
+                    }
                 }
                 pick = static_cast<uint8_t>(best);
             }
@@ -522,8 +564,8 @@ std::string encode_symbols(const Frame& f, ColorDepth depth, const TermGeometry&
             }
         }
         const int sw = 2 * box.cols;
-        const std::vector<uint8_t> sub =
-            resample_indices(flat.data(), f.width, f.height, sw, 2 * box.rows);
+        const std::vector<uint8_t> sub = resample_indices(flat.data(), f.width, f.height, sw,
+                                                          2 * box.rows, f.palette, f.ncolors);
         for (int y = 0; y < box.rows; ++y) {
             for (int x = 0; x < box.cols; ++x) {
                 const std::size_t i = static_cast<std::size_t>(2 * y * sw + 2 * x);

@@ -1,5 +1,6 @@
 #pragma once
 // The pieces behind encode_frame, open to tests and benchmarks.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@ namespace pc {
 
 // Scales an indexed picture to ow x oh. Each output pixel takes one colour of the source pixels
 // it covers: a colour that runs across the whole area (a line) wins over a larger flat area, so
-// one-pixel outlines survive the scaling; otherwise the most frequent colour.
-std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, int oh);
+// one-pixel outlines survive the scaling; a textured area (a fill pattern) takes the palette
+// colour nearest to its mean; where areas meet, the larger one.
+std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, int oh,
+                                      const std::array<uint32_t, 16>& palette, int ncolors);
 
 // The frame as quadrant symbols in the given colours, text cells as real characters, filling
 // the whole terminal (the picture centred, the rest cleared).

@@ -116,7 +116,7 @@ TEST(TerminalSixel, ScaledImageIsTheResampledPicture) {
     const SixelImage img = decode_sixel(encode_sixel(f, 400, 300));
     ASSERT_EQ(img.width, 400);
     ASSERT_EQ(img.height, 300);
-    const std::vector<uint8_t> want = resample_indices(f.pixels.data(), 640, 480, 400, 300);
+    const std::vector<uint8_t> want = resample_indices(f.pixels.data(), 640, 480, 400, 300, f.palette, 16);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x)
             ASSERT_EQ(img.at(x, y), want[static_cast<std::size_t>(y * 400 + x)]) << x << "," << y;

@@ -255,7 +255,7 @@ TEST_P(TerminalResample, OnePixelLinesSurviveScaling) {
     std::vector<uint8_t> src(static_cast<std::size_t>(c.w * c.h), 1);
     for (int i = 0; i < (c.vertical ? c.h : c.w); ++i)
         src[static_cast<std::size_t>(c.vertical ? i * c.w + c.at : c.at * c.w + i)] = 7;
-    const std::vector<uint8_t> out = resample_indices(src.data(), c.w, c.h, c.ow, c.oh);
+    const std::vector<uint8_t> out = resample_indices(src.data(), c.w, c.h, c.ow, c.oh, kVga, 16);
     ASSERT_EQ(out.size(), static_cast<std::size_t>(c.ow * c.oh));
     // Every output row (or column) crosses the line, once when shrinking.
     const int across = c.vertical ? c.oh : c.ow, along = c.vertical ? c.ow : c.oh;
@@ -282,10 +282,29 @@ TEST(TerminalResample, SameSizeIsTheSourceAndFlatAreasStayFlat) {
     std::vector<uint8_t> src(64 * 32);
     for (std::size_t i = 0; i < src.size(); ++i)
         src[i] = static_cast<uint8_t>(i % 5);
-    EXPECT_EQ(resample_indices(src.data(), 64, 32, 64, 32), src);
+    EXPECT_EQ(resample_indices(src.data(), 64, 32, 64, 32, kVga, 16), src);
     std::vector<uint8_t> flat(64 * 32, 9);
-    const auto out = resample_indices(flat.data(), 64, 32, 10, 7);
+    const auto out = resample_indices(flat.data(), 64, 32, 10, 7, kVga, 16);
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 9; }));
+}
+
+TEST(TerminalResample, PatternsLookLikeTheirMixAndCornersKeepTheirColours) {
+    // A white-on-black diagonal hatch, one pixel in four, reads as dark grey (8), not as black.
+    std::vector<uint8_t> hatch(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            hatch[static_cast<std::size_t>(y * 64 + x)] = (x + y) % 4 == 0 ? 15 : 0;
+    const auto out = resample_indices(hatch.data(), 64, 64, 16, 8, kVga, 16);
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 8; }));
+
+    // Where a blue area meets black at a corner, each region takes one of the two.
+    std::vector<uint8_t> corner(64 * 64, 0);
+    for (int y = 18; y < 64; ++y)
+        for (int x = 18; x < 64; ++x)
+            corner[static_cast<std::size_t>(y * 64 + x)] = 9;
+    const auto shrunk = resample_indices(corner.data(), 64, 64, 16, 8, kVga, 16);
+    EXPECT_TRUE(
+        std::all_of(shrunk.begin(), shrunk.end(), [](uint8_t v) { return v == 0 || v == 9; }));
 }
 
 } // namespace
