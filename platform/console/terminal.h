@@ -12,8 +12,8 @@ enum class Mode {
 };
 
 // Saves the user's settings (when standard input is a terminal) and installs the handlers of
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT and SIGWINCH. Once per process; later calls do
-// nothing. `at_exit` runs at normal exit before the settings are restored.
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT and SIGWINCH. Once per process; later
+// calls do nothing. `at_exit` runs at normal exit before the settings are restored.
 void start(void (*at_exit)());
 
 bool input_is_terminal();
