@@ -39,7 +39,7 @@ bool same_modes(const termios& a, const termios& b) {
 
 TEST(PtyScreens, ColourTerminalShowsEveryScreenAndEndsInTextMode) {
     PtySession s(terminal(80, 30));
-    const termios before = s.tty_settings();
+    const termios before = s.initial_tty_settings();
 
     // The title: its rows as real text at their cells, one terminal cell per text cell.
     ASSERT_TRUE(s.wait_for_key_wait()) << s.screen_text();
@@ -111,7 +111,7 @@ TEST(PtyScreens, ResizeDuringAWaitPresentsAgainFromAClearedTerminal) {
 
 TEST(PtyScreens, InterruptDuringAGraphicsScreenRestoresTheTerminal) {
     PtySession s(terminal(80, 30));
-    const termios before = s.tty_settings();
+    const termios before = s.initial_tty_settings();
     ASSERT_TRUE(s.wait_for_key_wait());
     EXPECT_FALSE(s.cursor_visible());
     s.send("\x03"); // Ctrl-C
@@ -129,7 +129,7 @@ TEST(PtyScreens, TerminalWithoutColourGetsTheMessageAndIsLeftAlone) {
         SCOPED_TRACE(term);
         PtySession::Options o = terminal(80, 25, term.c_str());
         PtySession s(o);
-        const termios before = s.tty_settings();
+        const termios before = s.initial_tty_settings();
         const auto st = s.wait_exit();
         ASSERT_TRUE(st) << s.screen_text();
         EXPECT_EQ(st->shell_status(), 0);
