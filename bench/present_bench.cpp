@@ -81,9 +81,10 @@ BENCHMARK(BM_Image)
     ->Arg(static_cast<int>(pc::PixelProtocol::iterm2))
     ->Unit(benchmark::kMicrosecond);
 
-// libchafa's own symbol path on the same frame, for comparison with ours.
-void BM_LibchafaSymbols(benchmark::State& state) {
-    const pc::Frame& f = title_frame();
+// libchafa drawing the same frame into a canvas of the same cells: its symbols, and its sixel,
+// kitty and iTerm2 encoders, for comparison with ours.
+std::size_t libchafa_frame(const pc::Frame& f, ChafaPixelMode mode, const char* term, int cols,
+                           int rows) {
     std::vector<uint8_t> rgba(f.pixels.size() * 4);
     for (std::size_t i = 0; i < f.pixels.size(); ++i) {
         const uint32_t c = f.palette[f.pixels[i] & 15u];
@@ -92,37 +93,50 @@ void BM_LibchafaSymbols(benchmark::State& state) {
         rgba[4 * i + 2] = static_cast<uint8_t>(c);
         rgba[4 * i + 3] = 0xFF;
     }
-    gchar term[] = "TERM=xterm-256color";
-    gchar* envp[] = {term, nullptr};
+    std::string entry(term);
+    gchar* envp[] = {entry.data(), nullptr};
     ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), envp);
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        ChafaCanvasConfig* config = chafa_canvas_config_new();
-        chafa_canvas_config_set_geometry(config, kTerm.cols, kTerm.rows);
-        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-        ChafaCanvas* canvas = chafa_canvas_new(config);
-        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), f.width,
-                                     f.height, f.width * 4);
-        GString* out = chafa_canvas_print(canvas, info);
-        bytes = out->len;
-        g_string_free(out, TRUE);
-        chafa_canvas_unref(canvas);
-        chafa_canvas_config_unref(config);
-    }
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, cols, rows);
+    chafa_canvas_config_set_cell_geometry(config, 8, 16);
+    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    chafa_canvas_config_set_pixel_mode(config, mode);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), f.width,
+                                 f.height, f.width * 4);
+    GString* out = chafa_canvas_print(canvas, info);
+    const std::size_t bytes = out->len;
+    g_string_free(out, TRUE);
+    chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
     chafa_term_info_unref(info);
-    report(state, bytes);
+    return bytes;
 }
-BENCHMARK(BM_LibchafaSymbols)->Unit(benchmark::kMicrosecond);
 
-void BM_LibchafaSixel(benchmark::State& state) {
-    const pc::Frame& f = title_frame();
+void BM_Libchafa(benchmark::State& state) {
+    const auto protocol = static_cast<pc::PixelProtocol>(state.range(0));
+    // The cells our presenter gives each: the whole 80x30 for symbols, 77x29 for images.
+    const bool symbols = protocol == pc::PixelProtocol::none;
+    const ChafaPixelMode mode = symbols                                ? CHAFA_PIXEL_MODE_SYMBOLS
+                                : protocol == pc::PixelProtocol::sixel ? CHAFA_PIXEL_MODE_SIXELS
+                                : protocol == pc::PixelProtocol::kitty ? CHAFA_PIXEL_MODE_KITTY
+                                                                       : CHAFA_PIXEL_MODE_ITERM2;
+    const char* term = symbols                                ? "TERM=xterm-256color"
+                       : protocol == pc::PixelProtocol::sixel ? "TERM=foot"
+                       : protocol == pc::PixelProtocol::kitty ? "TERM=xterm-kitty"
+                                                              : "TERM_PROGRAM=iTerm.app";
     std::size_t bytes = 0;
-    for (auto _ : state) {
-        bytes = pc::encode_chafa_image(f, pc::PixelProtocol::sixel, 77, 29, 8, 16).size();
-    }
+    for (auto _ : state)
+        bytes = libchafa_frame(title_frame(), mode, term, symbols ? 80 : 77, symbols ? 30 : 29);
     report(state, bytes);
 }
-BENCHMARK(BM_LibchafaSixel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Libchafa)
+    ->ArgName("protocol")
+    ->Arg(static_cast<int>(pc::PixelProtocol::none))
+    ->Arg(static_cast<int>(pc::PixelProtocol::sixel))
+    ->Arg(static_cast<int>(pc::PixelProtocol::kitty))
+    ->Arg(static_cast<int>(pc::PixelProtocol::iterm2))
+    ->Unit(benchmark::kMicrosecond);
 
 // The chafa tool on the same picture, as a PPM file: its bytes beside ours at the same size.
 std::string write_ppm(const pc::Frame& f) {

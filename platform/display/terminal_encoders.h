@@ -30,11 +30,6 @@ std::string encode_png(const Frame& frame);
 std::string encode_kitty(const Frame& frame, int cols, int rows);
 std::string encode_iterm2(const Frame& frame, int cols, int rows);
 
-// A kitty, iTerm2 or sixel image of the frame through libchafa (kept for comparison), `cols` x
-// `rows` cells in size.
-std::string encode_chafa_image(const Frame& frame, PixelProtocol protocol, int cols, int rows,
-                               int cell_w, int cell_h);
-
 void append_utf8(std::string& out, char32_t cp);
 void append_int(std::string& out, int v);
 

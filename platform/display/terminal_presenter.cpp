@@ -1,7 +1,5 @@
 #include "platform/display/terminal_presenter.h"
 
-#include <chafa.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -32,26 +30,6 @@ CellSize cell_size(const TermGeometry& g) {
     return {1.0, 2.0};
 }
 
-ChafaTermInfo* term_info_for(PixelProtocol p) {
-    // chafa knows each protocol's sequences by a terminal that speaks it.
-    auto make = [](const char* var) {
-        std::string entry(var);
-        gchar* envp[] = {entry.data(), nullptr};
-        return chafa_term_db_detect(chafa_term_db_get_default(), envp);
-    };
-    static ChafaTermInfo* kitty = make("TERM=xterm-kitty");
-    static ChafaTermInfo* iterm = make("TERM_PROGRAM=iTerm.app");
-    static ChafaTermInfo* sixel = make("TERM=foot");
-    switch (p) {
-    case PixelProtocol::kitty:
-        return kitty;
-    case PixelProtocol::iterm2:
-        return iterm;
-    default:
-        return sixel;
-    }
-}
-
 } // namespace
 
 PictureBox fit_picture(const TermGeometry& geom, bool image) {
@@ -73,37 +51,6 @@ PictureBox fit_picture(const TermGeometry& geom, bool image) {
     b.col = (tc - b.cols) / 2;
     b.row = (tr - b.rows) / 2;
     return b;
-}
-
-std::string encode_chafa_image(const Frame& f, PixelProtocol protocol, int cols, int rows,
-                               int cell_w, int cell_h) {
-    if (f.width <= 0 || f.height <= 0 || cols <= 0 || rows <= 0) return {};
-    std::vector<uint8_t> rgba(static_cast<std::size_t>(f.width) *
-                              static_cast<std::size_t>(f.height) * 4);
-    for (std::size_t i = 0; i < f.pixels.size(); ++i) {
-        const uint32_t c = f.palette[f.pixels[i] & 15u];
-        rgba[4 * i] = static_cast<uint8_t>(c >> 16);
-        rgba[4 * i + 1] = static_cast<uint8_t>(c >> 8);
-        rgba[4 * i + 2] = static_cast<uint8_t>(c);
-        rgba[4 * i + 3] = 0xFF;
-    }
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, cols, rows);
-    chafa_canvas_config_set_cell_geometry(config, cell_w, cell_h);
-    chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_pixel_mode(
-        config, protocol == PixelProtocol::kitty    ? CHAFA_PIXEL_MODE_KITTY
-                : protocol == PixelProtocol::iterm2 ? CHAFA_PIXEL_MODE_ITERM2
-                                                    : CHAFA_PIXEL_MODE_SIXELS);
-    ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), f.width,
-                                 f.height, f.width * 4);
-    GString* printed = chafa_canvas_print(canvas, term_info_for(protocol));
-    std::string out(printed->str, printed->len);
-    g_string_free(printed, TRUE);
-    chafa_canvas_unref(canvas);
-    chafa_canvas_config_unref(config);
-    return out;
 }
 
 std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const TermGeometry& geom) {
