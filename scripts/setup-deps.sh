@@ -6,7 +6,7 @@
 set -euo pipefail
 
 run_pkgs=(g++ make cmake pkg-config gzip libchafa-dev libglib2.0-dev zlib1g-dev console-setup-linux)
-test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev libpng-dev clang-format)
+test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev libpng-dev clang-format chafa)
 fuzz_pkgs=(clang libclang-rt-dev)
 
 want=("${run_pkgs[@]}")

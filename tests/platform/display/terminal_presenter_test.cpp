@@ -147,6 +147,30 @@ TEST(TerminalSymbols, WithoutColourTheTextStillReads) {
     EXPECT_EQ(s.row_text(9).substr(19, 44), " Blackjack Strategy Using Expected Value    ");
 }
 
+TEST(TerminalSymbols, EachPcColourIsItsOwnTerminalColourInSixteen) {
+    // Stripes of the 16 colours, five cells each; PC blue is bit 0, ANSI red is.
+    Frame f = make_frame(18, 640, 480, 80, 30, 16);
+    f.palette = kVga;
+    Painter p(f);
+    for (int c = 0; c < 16; ++c)
+        p.fill_rect(c * 40, 0, c * 40 + 39, 479, static_cast<uint8_t>(c));
+    Screen s(30, 80);
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {80, 30, 0, 0}));
+    const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(solid(s.cell(15, c * 5 + 2)), ansi[c]) << "colour " << c;
+}
+
+TEST(TerminalSymbols, UnderAMultiplexerImagesGiveWayToSymbols) {
+    const Frame f = title_like_frame();
+    const std::string bytes =
+        encode_frame(f, {PixelProtocol::sixel, ColorDepth::c256, true}, {80, 30, 800, 600});
+    EXPECT_EQ(bytes.find("\x1bP"), std::string::npos);
+    Screen s(30, 80);
+    s.feed(bytes);
+    EXPECT_EQ(s.row_text(9).substr(19, 44), " Blackjack Strategy Using Expected Value    ");
+}
+
 struct FitCase {
     const char* name;
     TermGeometry geom;
