@@ -45,8 +45,7 @@ void report(benchmark::State& state, std::size_t bytes) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_Symbols(benchmark::State& state) {
-    const auto depth = static_cast<pc::ColorDepth>(state.range(0));
+void BM_Symbols(benchmark::State& state, pc::ColorDepth depth) {
     const pc::TerminalCaps caps{pc::PixelProtocol::none, depth, false};
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -56,15 +55,11 @@ void BM_Symbols(benchmark::State& state) {
     }
     report(state, bytes);
 }
-BENCHMARK(BM_Symbols)
-    ->ArgName("depth")
-    ->Arg(static_cast<int>(pc::ColorDepth::truecolor))
-    ->Arg(static_cast<int>(pc::ColorDepth::c256))
-    ->Arg(static_cast<int>(pc::ColorDepth::c16))
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Symbols, truecolor, pc::ColorDepth::truecolor)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Symbols, 256, pc::ColorDepth::c256)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Symbols, 16, pc::ColorDepth::c16)->Unit(benchmark::kMicrosecond);
 
-void BM_Image(benchmark::State& state) {
-    const auto protocol = static_cast<pc::PixelProtocol>(state.range(0));
+void BM_Image(benchmark::State& state, pc::PixelProtocol protocol) {
     const pc::TerminalCaps caps{protocol, pc::ColorDepth::truecolor, false};
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -74,12 +69,9 @@ void BM_Image(benchmark::State& state) {
     }
     report(state, bytes);
 }
-BENCHMARK(BM_Image)
-    ->ArgName("protocol")
-    ->Arg(static_cast<int>(pc::PixelProtocol::sixel))
-    ->Arg(static_cast<int>(pc::PixelProtocol::kitty))
-    ->Arg(static_cast<int>(pc::PixelProtocol::iterm2))
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Image, sixel, pc::PixelProtocol::sixel)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Image, kitty, pc::PixelProtocol::kitty)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Image, iterm2, pc::PixelProtocol::iterm2)->Unit(benchmark::kMicrosecond);
 
 // libchafa drawing the same frame into a canvas of the same cells: its symbols, and its sixel,
 // kitty and iTerm2 encoders, for comparison with ours.
@@ -113,8 +105,7 @@ std::size_t libchafa_frame(const pc::Frame& f, ChafaPixelMode mode, const char* 
     return bytes;
 }
 
-void BM_Libchafa(benchmark::State& state) {
-    const auto protocol = static_cast<pc::PixelProtocol>(state.range(0));
+void BM_Libchafa(benchmark::State& state, pc::PixelProtocol protocol) {
     // The cells our presenter gives each: the whole 80x30 for symbols, 77x29 for images.
     const bool symbols = protocol == pc::PixelProtocol::none;
     const ChafaPixelMode mode = symbols                                ? CHAFA_PIXEL_MODE_SYMBOLS
@@ -130,13 +121,10 @@ void BM_Libchafa(benchmark::State& state) {
         bytes = libchafa_frame(title_frame(), mode, term, symbols ? 80 : 77, symbols ? 30 : 29);
     report(state, bytes);
 }
-BENCHMARK(BM_Libchafa)
-    ->ArgName("protocol")
-    ->Arg(static_cast<int>(pc::PixelProtocol::none))
-    ->Arg(static_cast<int>(pc::PixelProtocol::sixel))
-    ->Arg(static_cast<int>(pc::PixelProtocol::kitty))
-    ->Arg(static_cast<int>(pc::PixelProtocol::iterm2))
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Libchafa, symbols, pc::PixelProtocol::none)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Libchafa, sixel, pc::PixelProtocol::sixel)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Libchafa, kitty, pc::PixelProtocol::kitty)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Libchafa, iterm2, pc::PixelProtocol::iterm2)->Unit(benchmark::kMicrosecond);
 
 // The chafa tool on the same picture, as a PPM file: its bytes beside ours at the same size.
 std::string write_ppm(const pc::Frame& f) {
@@ -171,8 +159,7 @@ std::string run_chafa(const std::string& args, const std::string& file) {
     return out;
 }
 
-void BM_ChafaTool(benchmark::State& state) {
-    const bool sixel = state.range(0) != 0;
+void BM_ChafaTool(benchmark::State& state, bool sixel) {
     const pc::Frame& f = title_frame();
     const std::string file = write_ppm(f);
     if (file.empty()) {
@@ -209,11 +196,7 @@ void BM_ChafaTool(benchmark::State& state) {
     state.counters["chafa_bytes"] = static_cast<double>(chafa_out.size());
     state.counters["our_bytes"] = static_cast<double>(ours);
 }
-BENCHMARK(BM_ChafaTool)
-    ->ArgName("sixel")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChafaTool, symbols, false)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ChafaTool, sixel, true)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
