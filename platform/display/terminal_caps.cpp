@@ -79,6 +79,29 @@ bool reply_offers_sixel(std::string_view reply) {
     return false;
 }
 
+// The answer to "report the cell size", ESC [ 6 ; height ; width t.
+bool parse_cell_size(std::string_view reply, int& w, int& h) {
+    const std::size_t start = reply.find("\x1b[6;");
+    if (start == std::string_view::npos) return false;
+    int v[2] = {0, 0};
+    int k = 0;
+    for (std::size_t i = start + 4; i < reply.size(); ++i) {
+        const char c = reply[i];
+        if (c >= '0' && c <= '9') {
+            if (v[k] < 10000) v[k] = v[k] * 10 + (c - '0');
+        } else if (c == ';' && k == 0) {
+            k = 1;
+        } else if (c == 't' && k == 1 && v[0] > 0 && v[1] > 0 && v[0] < 10000 && v[1] < 10000) {
+            h = v[0];
+            w = v[1];
+            return true;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
 std::string value_of(const Environment& env, const char* name) {
     const auto it = env.find(name);
     return it == env.end() ? std::string() : it->second;
@@ -110,6 +133,8 @@ TerminalCaps detect_terminal_caps(const Environment& env, const TerminalQuery& a
     if (caps.pixels == PixelProtocol::none && ask &&
         reply_offers_sixel(ask("\x1b[c", 'c', kQueryTimeoutMs)))
         caps.pixels = PixelProtocol::sixel;
+    if (caps.pixels == PixelProtocol::sixel && ask)
+        parse_cell_size(ask("\x1b[16t", 't', kQueryTimeoutMs), caps.cell_w, caps.cell_h);
     return caps;
 }
 

@@ -62,10 +62,17 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
     // Synchronised update where the terminal knows it (others ignore the mode); no auto-wrap,
     // so writing the last column can never move the cursor on or scroll.
     std::string out = "\x1b[?2026h\x1b[?7l\x1b[0m";
-    const int cell_h = g.xpixel > 0 && g.ypixel > 0 ? g.ypixel / g.rows : kDefaultCellH;
-    // An image needs a row to end above and room for at least one sixel band.
+    // The cell in pixels: from the window size, else as the terminal answered, else a guess that
+    // only kitty and iTerm2 can live with, since they scale images to the cells given.
+    const bool sized = g.xpixel > 0 && g.ypixel > 0;
+    const bool told = caps.cell_w > 0 && caps.cell_h > 0;
+    const int cw = sized ? std::max(1, g.xpixel / g.cols) : told ? caps.cell_w : kDefaultCellW;
+    const int ch = sized ? std::max(1, g.ypixel / g.rows) : told ? caps.cell_h : kDefaultCellH;
+    // A sixel image of a guessed size could run past the bottom and scroll; an image needs a row
+    // to end above and room for at least one sixel band.
     const bool image = caps.pixels != PixelProtocol::none && !caps.multiplexer && frame.width > 0 &&
-                       frame.height > 0 && g.rows >= 2 && cell_h * (g.rows - 1) >= 6;
+                       frame.height > 0 && g.rows >= 2 && ch * (g.rows - 1) >= 6 &&
+                       (caps.pixels != PixelProtocol::sixel || sized || told);
     if (!image) {
         out += encode_symbols(frame, caps.colors, g);
     } else {
@@ -75,9 +82,6 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
             append_int(out, y + 1);
             out += ";1H\x1b[2K";
         }
-        const bool sized = g.xpixel > 0 && g.ypixel > 0;
-        const int cw = sized ? std::max(1, g.xpixel / g.cols) : kDefaultCellW;
-        const int ch = sized ? std::max(1, g.ypixel / g.rows) : kDefaultCellH;
         TermGeometry px = g;
         px.xpixel = cw * g.cols;
         px.ypixel = ch * g.rows;

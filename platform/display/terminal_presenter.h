@@ -17,6 +17,9 @@ struct TerminalCaps {
     PixelProtocol pixels = PixelProtocol::none;
     ColorDepth colors = ColorDepth::c256;
     bool multiplexer = false; // inside tmux or screen
+    // A character cell in pixels as the terminal reported it when asked (0: not known). Sixel
+    // images need it where the window size comes without pixels.
+    int cell_w = 0, cell_h = 0;
 };
 
 // From the environment and, where it does not tell, by asking the terminal (short timeout).

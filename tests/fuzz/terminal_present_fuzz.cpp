@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     caps.pixels = static_cast<pc::PixelProtocol>(in.byte() % 4);
     caps.colors = static_cast<pc::ColorDepth>(in.byte() % 4);
     caps.multiplexer = in.byte() & 1;
+    caps.cell_w = static_cast<int>(in.byte() % 40);
+    caps.cell_h = static_cast<int>(in.byte() % 60);
     pc::TermGeometry g;
     g.cols = static_cast<int>(in.byte() % 260) - 2;
     g.rows = static_cast<int>(in.byte() % 100) - 2;

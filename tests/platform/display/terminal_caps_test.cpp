@@ -12,6 +12,7 @@ struct CapsCase {
     Environment env;
     const char* da1_reply; // nullptr: the terminal must not be asked
     TerminalCaps want;
+    const char* cell_reply = ""; // to "report the cell size"
 };
 
 class TerminalCapsDetect : public ::testing::TestWithParam<CapsCase> {};
@@ -21,15 +22,21 @@ TEST_P(TerminalCapsDetect, FromTheEnvironmentAndTheTerminalsAnswer) {
     int asked = 0;
     const TerminalCaps got =
         detect_terminal_caps(c.env, [&](std::string_view request, char terminator, int timeout) {
-            ++asked;
-            EXPECT_EQ(request, "\x1b[c");
-            EXPECT_EQ(terminator, 'c');
             EXPECT_LE(timeout, 200);
-            return std::string(c.da1_reply ? c.da1_reply : "");
+            if (request == "\x1b[c") {
+                ++asked;
+                EXPECT_EQ(terminator, 'c');
+                return std::string(c.da1_reply ? c.da1_reply : "");
+            }
+            EXPECT_EQ(request, "\x1b[16t");
+            EXPECT_EQ(terminator, 't');
+            return std::string(c.cell_reply);
         });
     EXPECT_EQ(got.pixels, c.want.pixels);
     EXPECT_EQ(got.colors, c.want.colors);
     EXPECT_EQ(got.multiplexer, c.want.multiplexer);
+    EXPECT_EQ(got.cell_w, c.want.cell_w);
+    EXPECT_EQ(got.cell_h, c.want.cell_h);
     if (!c.da1_reply) {
         EXPECT_EQ(asked, 0);
     }
@@ -73,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
             "no_sixel_in_44", {{"TERM", "xterm"}}, "\x1b[?64;44;14c", {P::none, C::c256, false}},
         CapsCase{"kitty", {{"TERM", "xterm-kitty"}}, nullptr, {P::kitty, C::c256, false}},
         CapsCase{"foot", {{"TERM", "foot"}}, nullptr, {P::sixel, C::c256, false}},
+        CapsCase{"sixel_cell_size",
+                 {{"TERM", "xterm"}},
+                 "\x1b[?63;4c",
+                 {P::sixel, C::c256, false, 10, 20},
+                 "\x1b[6;20;10t"},
+        CapsCase{"garbled_cell_size",
+                 {{"TERM", "foot"}},
+                 nullptr,
+                 {P::sixel, C::c256, false},
+                 "\x1b[6;20t"},
         CapsCase{"iterm2",
                  {{"TERM", "xterm-256color"}, {"TERM_PROGRAM", "iTerm.app"}},
                  nullptr,

@@ -116,10 +116,20 @@ TEST(TerminalSixel, ScaledImageIsTheResampledPicture) {
     const SixelImage img = decode_sixel(encode_sixel(f, 400, 300));
     ASSERT_EQ(img.width, 400);
     ASSERT_EQ(img.height, 300);
-    const std::vector<uint8_t> want = resample_indices(f.pixels.data(), 640, 480, 400, 300, f.palette, 16);
+    const std::vector<uint8_t> want =
+        resample_indices(f.pixels.data(), 640, 480, 400, 300, f.palette, 16);
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x)
             ASSERT_EQ(img.at(x, y), want[static_cast<std::size_t>(y * 400 + x)]) << x << "," << y;
+}
+
+TEST(TerminalSixel, WithoutTheCellSizeTheFrameIsDrawnInSymbols) {
+    // An image of a guessed size could run past the last row.
+    const Frame f = title_like_frame();
+    const std::string bytes =
+        encode_frame(f, {PixelProtocol::sixel, ColorDepth::c256, false}, {80, 30, 0, 0});
+    EXPECT_EQ(bytes.find("\x1bP"), std::string::npos);
+    EXPECT_NE(bytes.find("Blackjack"), std::string::npos);
 }
 
 std::string from_base64(std::string_view in) {
@@ -247,6 +257,7 @@ struct ImageCase {
     const char* name;
     PixelProtocol protocol;
     TermGeometry geom;
+    int told_w = 0, told_h = 0; // cell size the terminal answered
 };
 
 class TerminalImage : public ::testing::TestWithParam<ImageCase> {};
@@ -254,14 +265,15 @@ class TerminalImage : public ::testing::TestWithParam<ImageCase> {};
 TEST_P(TerminalImage, EndsAboveTheLastRowAndNeverScrolls) {
     const ImageCase& c = GetParam();
     const Frame f = title_like_frame();
-    const std::string bytes = encode_frame(f, {c.protocol, ColorDepth::truecolor, false}, c.geom);
+    const std::string bytes =
+        encode_frame(f, {c.protocol, ColorDepth::truecolor, false, c.told_w, c.told_h}, c.geom);
     if (c.protocol == PixelProtocol::sixel) {
         const std::size_t start = bytes.find("\x1bP");
         ASSERT_NE(start, std::string::npos);
         const std::size_t end = bytes.find("\x1b\\", start);
         const SixelImage img = decode_sixel(bytes.substr(start, end + 2 - start));
-        const int cell_h = c.geom.ypixel ? c.geom.ypixel / c.geom.rows : 16;
-        const int cell_w = c.geom.xpixel ? c.geom.xpixel / c.geom.cols : 8;
+        const int cell_h = c.geom.ypixel ? c.geom.ypixel / c.geom.rows : c.told_h;
+        const int cell_w = c.geom.xpixel ? c.geom.xpixel / c.geom.cols : c.told_w;
         EXPECT_LE(img.height, (c.geom.rows - 1) * cell_h);
         EXPECT_LE(img.width, c.geom.cols * cell_w);
         EXPECT_EQ(img.height % 6, 0);
@@ -297,7 +309,7 @@ TEST_P(TerminalImage, EndsAboveTheLastRowAndNeverScrolls) {
 
 INSTANTIATE_TEST_SUITE_P(
     Protocols, TerminalImage,
-    ::testing::Values(ImageCase{"sixel_80x30", PixelProtocol::sixel, {80, 30, 0, 0}},
+    ::testing::Values(ImageCase{"sixel_told_cells", PixelProtocol::sixel, {80, 30, 0, 0}, 8, 16},
                       ImageCase{"sixel_pixels", PixelProtocol::sixel, {120, 40, 1200, 800}},
                       ImageCase{"sixel_small", PixelProtocol::sixel, {20, 10, 200, 200}},
                       ImageCase{"kitty", PixelProtocol::kitty, {100, 30, 1000, 600}},
