@@ -87,6 +87,7 @@ void flush_output() {
     std::string pending;
     pending.swap(c.out);
     c.line_start = pending.back() == '\n';
+    term::set_line_open(!c.line_start);
     backend().write(pending);
 }
 
@@ -141,14 +142,18 @@ void set_console_screen(ConsoleScreen* screen) {
 
 void write_raw(std::string_view bytes) {
     Console& c = con();
+    // Raw bytes leave the cursor where the display puts it, and the display's restore sequence
+    // takes care of what it drew; no line of the program's is open after them.
     if (c.out.empty()) {
         if (!bytes.empty()) c.line_start = bytes.back() == '\n';
+        term::set_line_open(false);
         backend().write(bytes);
         return;
     }
     // Text still waiting goes first, in the same write.
     c.out.append(bytes);
     flush_output();
+    term::set_line_open(false);
 }
 
 void set_restore_sequence(std::string_view bytes) {

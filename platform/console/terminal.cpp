@@ -19,6 +19,8 @@ struct termios g_user {};
 volatile std::sig_atomic_t g_mode = static_cast<int>(Mode::user);
 char g_restore_seq[64];
 volatile std::sig_atomic_t g_restore_len = 0;
+volatile std::sig_atomic_t g_line_open = 0;
+bool g_out_tty = false;
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_resumed = 0;
 void (*g_at_exit)() = nullptr;
@@ -69,6 +71,15 @@ void restore_now() {
     errno = saved;
 }
 
+// restore_now for good: the program will write nothing more.
+void restore_for_end() {
+    const int saved = errno;
+    if (g_line_open && g_out_tty) write_all(STDOUT_FILENO, "\r\n", 2);
+    g_line_open = 0;
+    restore_now();
+    errno = saved;
+}
+
 void install(int sig, void (*handler)(int)) {
     struct sigaction sa {};
     sa.sa_handler = handler;
@@ -78,7 +89,7 @@ void install(int sig, void (*handler)(int)) {
 }
 
 void on_fatal(int sig) {
-    restore_now();
+    restore_for_end();
     signal(sig, SIG_DFL);
     raise(sig); // delivered, with the default action, once this handler returns
 }
@@ -114,7 +125,7 @@ void on_winch(int) {
 
 void exit_hook() {
     if (g_at_exit) g_at_exit();
-    restore_now();
+    restore_for_end();
 }
 
 } // namespace
@@ -124,6 +135,7 @@ void start(void (*at_exit)()) {
     g_started = true;
     g_at_exit = at_exit;
     g_tty = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &g_user) == 0;
+    g_out_tty = isatty(STDOUT_FILENO) == 1;
     // A signal the user's shell ignores (nohup, a background job) stays ignored. Ctrl-\ and a
     // reader that goes away end the program as surely as Ctrl-C, so they restore too.
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
@@ -163,6 +175,10 @@ void set_restore_sequence(std::string_view bytes) {
     g_restore_len = 0;
     if (n > 0) std::memcpy(g_restore_seq, bytes.data(), n);
     g_restore_len = static_cast<std::sig_atomic_t>(n);
+}
+
+void set_line_open(bool open) {
+    g_line_open = open ? 1 : 0;
 }
 
 int eof_char() {

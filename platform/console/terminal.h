@@ -23,6 +23,10 @@ Mode current_mode();
 // Writes the restore sequence and puts the user's settings back. Safe in a signal handler.
 void restore();
 void set_restore_sequence(std::string_view bytes);
+// Whether the program's text on the terminal ends in the middle of a line (a word written
+// without its line break). An end of the program then ends that line, so the shell's prompt
+// starts on a line of its own; a suspend leaves it, since the program will go on writing it.
+void set_line_open(bool open);
 
 // The character that ends input at a terminal (VEOF, normally ^D); -1 when there is none.
 int eof_char();

@@ -75,15 +75,27 @@ std::string plain_text(const Frame& frame) {
 
 // ---- terminal -----------------------------------------------------------------------------
 
+namespace {
+// What the user gets back whenever the terminal is handed over (an end, a suspend): the cursor,
+// plain text, line wrapping and plain updates, even in the middle of writing a frame. A picture
+// that shows is taken away as the normal return to text mode would, so the shell's prompt
+// starts on a cleared screen and not somewhere inside the frame; a resume draws it again.
+std::string restore_sequence(bool picture) {
+    std::string restore(kResetSgr);
+    restore += kShowCursor;
+    restore += "\x1b[?7h\x1b[?2026l";
+    if (picture) {
+        if (terminal_caps().pixels == PixelProtocol::kitty) restore += kKittyDeleteAll;
+        restore += "\x1b[2J\x1b[H";
+    }
+    return restore;
+}
+} // namespace
+
 void TerminalScreenPresenter::present(const Frame& frame, bool resized) {
-    if (!restore_set_) {
-        // However the program ends while a picture shows, even in the middle of writing one,
-        // the user gets the cursor, line wrapping and plain updates back.
-        std::string restore(kResetSgr);
-        restore += kShowCursor;
-        restore += "\x1b[?7h\x1b[?2026l";
-        set_restore_sequence(restore);
-        restore_set_ = true;
+    if (!picture_shown_) {
+        set_restore_sequence(restore_sequence(true));
+        picture_shown_ = true;
     }
     const TermSize size = terminal_size();
     TermGeometry geom;
@@ -110,6 +122,12 @@ void TerminalScreenPresenter::text_mode() {
     out += "\x1b[2J\x1b[H";
     out += kShowCursor;
     write_raw(out);
+    // Only once the picture is gone: from now on the dialogue's text must stay on the screen
+    // whatever ends the program.
+    if (picture_shown_) {
+        set_restore_sequence(restore_sequence(false));
+        picture_shown_ = false;
+    }
 }
 
 void TerminalScreenPresenter::text_clear() {

@@ -52,7 +52,7 @@ class TerminalScreenPresenter : public Presenter {
     void text_out(std::string_view text, int16_t color) override;
 
   private:
-    bool restore_set_ = false;
+    bool picture_shown_ = false; // the restore sequence is the one that takes a picture away
 };
 
 class PlainTextPresenter : public Presenter {

@@ -437,6 +437,25 @@ Cell PtySession::cell(int row, int col) const {
     return out;
 }
 
+bool PtySession::pen_plain() const {
+    const VTermState* state = vterm_obtain_state(vt_);
+    for (VTermAttr a : {VTERM_ATTR_BOLD, VTERM_ATTR_ITALIC, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE,
+                        VTERM_ATTR_STRIKE}) {
+        VTermValue v{};
+        vterm_state_get_penattr(state, a, &v);
+        if (v.boolean) return false;
+    }
+    for (VTermAttr a : {VTERM_ATTR_UNDERLINE, VTERM_ATTR_FONT}) {
+        VTermValue v{};
+        vterm_state_get_penattr(state, a, &v);
+        if (v.number != 0) return false;
+    }
+    VTermValue fg{}, bg{};
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &fg);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &bg);
+    return VTERM_COLOR_IS_DEFAULT_FG(&fg.color) && VTERM_COLOR_IS_DEFAULT_BG(&bg.color);
+}
+
 int PtySession::cursor_row() const {
     VTermPos p;
     vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);

@@ -106,6 +106,8 @@ class PtySession {
     int cursor_col() const;
     bool cursor_visible() const { return cursor_visible_; }
     bool alt_screen() const { return alt_screen_; }
+    // What text written now would look like: no attribute, the terminal's own colours.
+    bool pen_plain() const;
 
     // ---- the terminal and the bytes ----
     struct termios tty_settings() const; // of the pty now
