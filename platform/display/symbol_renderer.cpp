@@ -121,8 +121,6 @@ class Emitter {
     Emitter(const Frame& frame, ColorDepth depth) : depth_(depth) {
         for (std::size_t i = 0; i < 16; ++i) {
             const uint32_t c = frame.palette[i];
-            fg_[i].clear();
-            bg_[i].clear();
             switch (depth) {
             case ColorDepth::truecolor:
                 fg_[i] = "38;2;" + rgb(c);
@@ -268,94 +266,89 @@ struct Run {
     int at;         // terminal column of its first character
 };
 
-// Text rows go to the terminal row nearest their place in the picture; when the picture is
-// smaller than the text grid, rows that would land on one terminal row are moved apart, so
-// every line stays whole and readable as long as there are rows enough.
-void spread(std::vector<int>& pos, int lo, int hi, int gap) {
-    const std::size_t n = pos.size();
-    for (std::size_t i = 1; i < n; ++i)
-        pos[i] = std::max(pos[i], pos[i - 1] + gap);
-    if (n && pos[n - 1] > hi) pos[n - 1] = hi;
-    for (std::size_t i = n; i-- > 1;)
-        pos[i - 1] = std::min(pos[i - 1], pos[i] - gap);
-    if (n && pos[0] < lo) pos[0] = lo;
-    for (std::size_t i = 1; i < n; ++i)
-        pos[i] = std::max(pos[i], pos[i - 1] + gap);
+// The runs of text cells of one row, placed on terminal columns: each run starts at the column
+// nearest its first cell and keeps its characters side by side, runs at least a cell apart;
+// a row too long for the terminal gives up its padding first, so the words show.
+std::vector<Run> place_runs(const Frame& f, const PictureBox& box, int term_cols, int r) {
+    const auto to_col = [&](int c) {
+        const double x = (c + 0.5) * f.cell_w;
+        return box.col + std::min(box.cols - 1, static_cast<int>(x * box.cols / f.width));
+    };
+    std::vector<Run> runs;
+    for (int c = 0; c < f.cols;) {
+        if (!f.cell(r, c).text) {
+            ++c;
+            continue;
+        }
+        int e = c;
+        while (e < f.cols && f.cell(r, e).text)
+            ++e;
+        runs.push_back({c, e - c, to_col(c)});
+        c = e;
+    }
+    int needed = -1;
+    for (const Run& run : runs)
+        needed += run.len + 1;
+    if (needed > term_cols) {
+        for (Run& run : runs) {
+            while (run.len > 0 && f.cell(r, run.first).ch == ' ') {
+                ++run.first;
+                --run.len;
+            }
+            while (run.len > 0 && f.cell(r, run.first + run.len - 1).ch == ' ')
+                --run.len;
+            run.at = to_col(run.first);
+        }
+        std::erase_if(runs, [](const Run& run) { return run.len == 0; });
+    }
+    for (std::size_t k = 1; k < runs.size(); ++k)
+        runs[k].at = std::max(runs[k].at, runs[k - 1].at + runs[k - 1].len + 1);
+    int limit = term_cols;
+    for (std::size_t k = runs.size(); k-- > 0;) {
+        runs[k].at = std::min(runs[k].at, limit - runs[k].len);
+        limit = runs[k].at - 1;
+    }
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        const int floor_at = k ? runs[k - 1].at + runs[k - 1].len + 1 : 0;
+        runs[k].at = std::max(runs[k].at, floor_at);
+    }
+    return runs;
 }
 
+// Text goes to the terminal row nearest its place in the picture. When the picture is smaller
+// than the text grid, two rows can land on one terminal row: their runs share it where they
+// stand apart, otherwise the later run moves down to the next row with room (up, when there is
+// none below), so every line stays whole and readable while there are rows enough.
 void lay_text(const Frame& f, const PictureBox& box, int term_cols, int term_rows,
               std::vector<OutCell>& cells) {
-    std::vector<int> rows, at_row;
+    std::vector<uint8_t> taken(cells.size(), 0);
+    const auto fits = [&](const Run& run, int y) {
+        for (int x = std::max(0, run.at - 1); x <= run.at + run.len && x < term_cols; ++x)
+            if (taken[static_cast<std::size_t>(y * term_cols + x)]) return false;
+        return true;
+    };
     for (int r = 0; r < f.rows; ++r) {
-        bool any = false;
-        for (int c = 0; c < f.cols && !any; ++c)
-            any = f.cell(r, c).text;
-        if (!any) continue;
-        const double y = (r + 0.5) * f.cell_h;
+        const double y_px = (r + 0.5) * f.cell_h;
         const int want =
-            box.row + std::min(box.rows - 1, static_cast<int>(y * box.rows / f.height));
-        rows.push_back(r);
-        at_row.push_back(want);
-    }
-    spread(at_row, 0, term_rows - 1, 1);
-
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int r = rows[i], y = at_row[i];
-        if (y < 0 || y >= term_rows) continue;
-        const auto to_col = [&](int c) {
-            const double x = (c + 0.5) * f.cell_w;
-            return box.col + std::min(box.cols - 1, static_cast<int>(x * box.cols / f.width));
-        };
-        std::vector<Run> runs;
-        for (int c = 0; c < f.cols;) {
-            if (!f.cell(r, c).text) {
-                ++c;
-                continue;
-            }
-            int e = c;
-            while (e < f.cols && f.cell(r, e).text)
-                ++e;
-            runs.push_back({c, e - c, to_col(c)});
-            c = e;
-        }
-        // A row too long for the terminal gives up its padding first, so the words show.
-        int needed = -1;
-        for (const Run& run : runs)
-            needed += run.len + 1;
-        if (needed > term_cols) {
-            for (Run& run : runs) {
-                while (run.len > 0 && f.cell(r, run.first).ch == ' ') {
-                    ++run.first;
-                    --run.len;
-                }
-                while (run.len > 0 && f.cell(r, run.first + run.len - 1).ch == ' ')
-                    --run.len;
-                run.at = to_col(run.first);
-            }
-            std::erase_if(runs, [](const Run& run) { return run.len == 0; });
-        }
-        // Runs keep their characters side by side and at least one cell apart.
-        for (std::size_t k = 1; k < runs.size(); ++k)
-            runs[k].at = std::max(runs[k].at, runs[k - 1].at + runs[k - 1].len + 1);
-        int limit = term_cols;
-        for (std::size_t k = runs.size(); k-- > 0;) {
-            runs[k].at = std::min(runs[k].at, limit - runs[k].len);
-            limit = runs[k].at - 1;
-        }
-        for (std::size_t k = 0; k < runs.size(); ++k) {
-            const int floor_at = k ? runs[k - 1].at + runs[k - 1].len + 1 : 0;
-            runs[k].at = std::max(runs[k].at, floor_at);
-        }
-        for (const Run& run : runs) {
+            box.row + std::min(box.rows - 1, static_cast<int>(y_px * box.rows / f.height));
+        for (const Run& run : place_runs(f, box, term_cols, r)) {
+            int y = -1;
+            for (int d = want; d < term_rows && y < 0; ++d)
+                if (fits(run, d)) y = d;
+            for (int d = want - 1; d >= 0 && y < 0; --d)
+                if (fits(run, d)) y = d;
+            if (y < 0) y = want; // no room anywhere: the later text covers the earlier
             for (int k = 0; k < run.len; ++k) {
                 const int x = run.at + k;
                 if (x < 0 || x >= term_cols) continue;
                 const TextCell& t = f.cell(r, run.first + k);
-                OutCell& o = cells[static_cast<std::size_t>(y * term_cols + x)];
+                const std::size_t at = static_cast<std::size_t>(y * term_cols + x);
+                OutCell& o = cells[at];
                 o.kind = OutCell::text;
                 o.ch = cp437_to_unicode(t.ch);
                 o.a = t.fg < 16 ? t.fg : 15;
                 o.b = t.bg < 16 ? t.bg : 15;
+                taken[at] = 1;
             }
         }
     }
@@ -516,15 +509,22 @@ std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, 
                 if (best < 0) {
                     // Texture: the palette colour nearest to how the region looks from a
                     // distance, so a hatched bar stays a bar.
+                    // Fill patterns repeat every 8 pixels from the screen's corner: over whole
+                    // repeats the mix is the same everywhere, so a pattern keeps one colour
+                    // however the regions cut it.
+                    const int ex0 = x0 & ~7, ex1 = std::min(w, (x1 + 7) & ~7);
+                    const int ey0 = y0 & ~7, ey1 = std::min(h, (y1 + 7) & ~7);
                     long sum[3] = {0, 0, 0};
-                    for (std::size_t c = 0; c < 16; ++c) {
-                        const long n = count[c];
-                        sum[0] += n * red(palette[c]);
-                        sum[1] += n * green(palette[c]);
-                        sum[2] += n * blue(palette[c]);
-                    }
-                    const uint32_t mean = static_cast<uint32_t>(
-                        (sum[0] / area) << 16 | (sum[1] / area) << 8 | (sum[2] / area));
+                    for (int y = ey0; y < ey1; ++y)
+                        for (int x = ex0; x < ex1; ++x) {
+                            const uint32_t rgb = palette[at(x, y)];
+                            sum[0] += red(rgb);
+                            sum[1] += green(rgb);
+                            sum[2] += blue(rgb);
+                        }
+                    const long n = static_cast<long>(ex1 - ex0) * (ey1 - ey0);
+                    const uint32_t mean = static_cast<uint32_t>((sum[0] / n) << 16 |
+                                                                (sum[1] / n) << 8 | (sum[2] / n));
                     int best_d = 0;
                     for (int c = 0; c < std::clamp(ncolors, 1, 16); ++c) {
                         const int d = distance2(mean, palette[static_cast<std::size_t>(c)]);
