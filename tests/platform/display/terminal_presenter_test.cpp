@@ -252,6 +252,19 @@ TEST(TerminalSymbols, TextRowsThatShareATerminalRowAreMovedApart) {
     }
 }
 
+TEST(TerminalSymbols, LabelsApartShareATerminalRowAndKeepTheirPlace) {
+    // Text rows 4 and 5 both land on terminal row 2 of 15; standing apart, neither moves.
+    Frame f = make_frame(18, 640, 480, 80, 30, 16);
+    f.palette = kVga;
+    Painter p(f);
+    p.draw_text(4, 2, "left", 15, 0);
+    p.draw_text(5, 60, "right", 15, 0);
+    Screen s(15, 40);
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {40, 15, 0, 0}));
+    EXPECT_EQ(s.row_text(2).substr(1, 4), "left");
+    EXPECT_EQ(s.row_text(2).substr(30, 5), "right");
+}
+
 TEST(TerminalSymbols, CodePage437ShowsAsUnicode) {
     Frame f = make_frame(18, 640, 480, 80, 30, 16);
     f.palette = kVga;
