@@ -72,6 +72,12 @@ std::string key_echo(std::string_view keystroke) {
     if (want == 0 || keystroke.size() != want) return "?";
     for (std::size_t i = 1; i < want; ++i)
         if (!is_continuation(byte(keystroke, i))) return "?";
+    // Well-formed only: no overlong form, no surrogate, nothing past U+10FFFF. A terminal would
+    // show garbage for them, or worse, read an overlong form as the character it hides.
+    const uint8_t second = byte(keystroke, 1);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+        (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+        return "?";
     // C1 controls (U+0080..U+009F) are control codes to many terminals, not characters.
     if (lead == 0xC2 && byte(keystroke, 1) < 0xA0) return "?";
     return std::string(keystroke);

@@ -77,6 +77,12 @@ TEST(Keystroke, EchoShowsCharactersAndCaretNotationForControls) {
         {"\xc2\x9b",     "?"},    // C1 CSI, a control to many terminals
         {"\xe2\x82",     "?"},    // cut short
         {"\xff",         "?"},
+        {"\xe0\x80\xaf", "?"},    // overlong: a terminal may take it for a slash, or for garbage
+        {"\xf0\x80\x80\xaf", "?"},
+        {"\xed\xa0\x80", "?"},    // a UTF-16 surrogate is no character
+        {"\xf4\x90\x80\x80", "?"}, // past U+10FFFF
+        {"\xed\x9f\xbf", "\xed\x9f\xbf"}, // the last character before the surrogates
+        {"\xf4\x8f\xbf\xbd", "\xf4\x8f\xbf\xbd"},
     };
     // clang-format on
     for (const Row& r : rows)

@@ -1,0 +1,440 @@
+// What a user may type that the program never asked for, into the real program: numbers past
+// the 16-bit range, negatives, megabyte lines, control bytes, broken UTF-8, escape sequences and
+// function keys, keys typed before their prompt. On a terminal read back through libvterm and
+// on pipes. The program must neither crash, nor hang, nor write anything a terminal could take
+// for a control code, and every read-out must carry what the number reads made of the input.
+// In the sanitizer build the program under test is the sanitized one; a finding ends it with a
+// report and a failing status, which every case here checks for.
+#include <chrono>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/pty_harness.h"
+#include "platform/console/keystroke.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tm_e2e::contains_in_order;
+using tm_e2e::PtySession;
+
+const std::string kFirst = " 1st card your hand (1,2,...,11) ENTER";
+const std::string kAction = " h for hit s for stand  d for Double  p for Split    ENTER ";
+const std::string kQuit = " press [q] to quit ";
+const std::string kChart = "Players Hand Vs Dealers Upcard";
+
+std::string readout(int upcard, int card1, int card2) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "Dealers Upcard %d|Your Hand %d %d", upcard, card1, card2);
+    return buf;
+}
+std::vector<std::string> readout_lines(int upcard, int card1, int card2) {
+    const std::string r = readout(upcard, card1, card2);
+    const std::size_t bar = r.find('|');
+    return {r.substr(0, bar), r.substr(bar + 1)};
+}
+
+// The first byte sequence that is not well-formed UTF-8 (overlong forms, surrogates and code
+// points past U+10FFFF included), or npos.
+std::size_t invalid_utf8_at(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+        const unsigned char c = b(i);
+        std::size_t n = 0;
+        unsigned char lo = 0x80, hi = 0xBF; // the range of the second byte
+        if (c < 0x80) {
+            n = 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return i;
+        }
+        if (i + n > s.size()) return i;
+        for (std::size_t k = 1; k < n; ++k) {
+            const unsigned char lim_lo = k == 1 ? lo : 0x80, lim_hi = k == 1 ? hi : 0xBF;
+            if (b(i + k) < lim_lo || b(i + k) > lim_hi) return i;
+        }
+        i += n;
+    }
+    return std::string_view::npos;
+}
+
+// A control byte other than the line ends and the Esc that starts the terminal's own sequences,
+// or npos. Only what the program writes: cases that check this type nothing the terminal echoes.
+std::size_t stray_control_at(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if ((c < 0x20 && c != '\r' && c != '\n' && c != 0x1b) || c == 0x7f) return i;
+    }
+    return std::string_view::npos;
+}
+
+std::string around(std::string_view s, std::size_t at) {
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return testing::PrintToString(std::string(s.substr(from, 80)));
+}
+
+void expect_no_sanitizer_report(std::string_view out) {
+    for (const char* mark : {"runtime error:", "AddressSanitizer", "LeakSanitizer"})
+        EXPECT_EQ(out.find(mark), std::string_view::npos) << mark << "\n" << out;
+}
+
+// The screen row under the last one that holds `text`.
+std::string row_after(const PtySession& s, const std::string& text) {
+    for (int r = s.rows() - 2; r >= 0; --r)
+        if (s.row_text(r, false).find(text) != std::string::npos) return s.row_text(r + 1);
+    return "<none>";
+}
+
+// Types one key. A key that could be the start of a longer one (a lone Esc, a lead byte) is a
+// key of its own only once the rest has failed to follow in time: wait that out too.
+void send_key(PtySession& s, const std::string& key) {
+    s.send(key);
+    if (pc::keystroke_length(key, false) == 0) s.pump(200ms);
+}
+
+// Waits until the screen has `text` and the program sleeps in a read of the kind given.
+void expect_wait(PtySession& s, const std::string& text, bool line) {
+    ASSERT_TRUE(s.wait_for_text(text)) << "no \"" << text << "\"\n" << s.screen_text();
+    ASSERT_TRUE(line ? s.wait_for_line_wait() : s.wait_for_key_wait()) << s.screen_text();
+}
+
+void expect_normal_end(PtySession& s) {
+    const auto st = s.wait_exit(5s);
+    ASSERT_TRUE(st.has_value()) << "still running\n" << s.screen_text();
+    EXPECT_EQ(st->shell_status(), 0);
+    expect_no_sanitizer_report(s.raw_output());
+}
+
+// The chart's read-out on the screen, line under line.
+void expect_readout_on_screen(PtySession& s, int upcard, int card1, int card2) {
+    ASSERT_TRUE(s.wait_for_text(kChart)) << s.screen_text();
+    ASSERT_TRUE(s.wait_for_key_wait());
+    for (const std::string& line : readout_lines(upcard, card1, card2))
+        EXPECT_TRUE(s.wait_for_text(line + " ", 0ms) || s.wait_for_text(line, 0ms))
+            << line << "\n"
+            << s.screen_text();
+}
+
+// ---- numbers on a terminal ------------------------------------------------------------------
+
+struct TypedLine {
+    const char* name;
+    std::string line; // typed at the first prompt, Enter included
+    int card1, card2, upcard;
+    bool sticks; // a character that fails every later read stays in the line
+};
+
+// 1111...: from 16 ones on the low 16 bits are 29127 whatever follows, since 10^16 is a
+// multiple of 2^16 and 29127 is the fixed point of v -> 10v + 1 modulo 65536.
+constexpr int kOnes = 29127;
+
+// clang-format off
+const TypedLine kLines[] = {
+    {"Edges",           "-32768 32767 65536\r",          -32768, 32767, 0,     false},
+    {"BeyondThirtyTwo", "99999999999 -32769 -65535\r",   -6145,  32767, 1,     false},
+    {"MegabyteOfOnes",  std::string(1 << 20, '1') + "\r5 10\r", kOnes, 5, 10,  false},
+    {"MegabyteOfJunk",  std::string(1 << 20, 'z') + "\r",      0,     0, 0,     true},
+    {"Nul",             std::string("\0 7 5 10\r", 9),   0,      0,     0,     true},
+    {"ControlByte",     "\x01 7 5 10\r",                 0,      0,     0,     true},
+    {"ArrowKey",        "\x1b[A7 5 10\r",                0,      0,     0,     true},
+    {"FunctionKey",     "7\x1b[15~ 5 10\r",              7,      0,     0,     true},
+    {"InvalidUtf8",     "\xff\xfe\xc3 7 5 10\r",         0,      0,     0,     true},
+    {"Erased",          "17\x7f 5 10\r",                 1,      5,     10,    false},
+    {"LineKilled",      "99\x15" "7 5 10\r",             7,      5,     10,    false},
+};
+// clang-format on
+
+void PrintTo(const TypedLine& t, std::ostream* os) {
+    *os << t.name;
+}
+
+class TypedNumbers : public testing::TestWithParam<TypedLine> {};
+
+TEST_P(TypedNumbers, ReadoutShowsWhatTheReadsMadeOfThem) {
+    const TypedLine& t = GetParam();
+    PtySession s;
+    ASSERT_TRUE(s.wait_for_key_wait());
+    s.send(" ");
+    expect_wait(s, kFirst, true);
+    s.send(t.line);
+    expect_wait(s, kAction, false);
+    s.send("h\r");
+    expect_readout_on_screen(s, t.upcard, t.card1, t.card2);
+    s.send(" ");
+    expect_wait(s, kQuit, false);
+
+    // The next run: a failed read leaves every field as it was; otherwise new numbers count.
+    s.send("n");
+    if (t.sticks) {
+        expect_wait(s, kAction, false); // no number read waits any more
+    } else {
+        expect_wait(s, kFirst, true);
+        s.send("8 8 6\r");
+        expect_wait(s, kAction, false);
+    }
+    s.send("p\r");
+    if (t.sticks) {
+        expect_readout_on_screen(s, t.upcard, t.card1, t.card2);
+    } else {
+        expect_readout_on_screen(s, 6, 8, 8);
+    }
+    s.send(" ");
+    expect_wait(s, kQuit, false);
+    s.send("q  ");
+    expect_normal_end(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheFirstPrompt, TypedNumbers, testing::ValuesIn(kLines),
+                         [](const testing::TestParamInfo<TypedLine>& i) { return i.param.name; });
+
+// ---- odd keys on a terminal -----------------------------------------------------------------
+
+struct OddKey {
+    const char* name;
+    std::string key;
+    std::string echo; // at the quit prompt
+};
+
+// clang-format off
+const OddKey kKeys[] = {
+    {"Nul",            std::string(1, '\0'),  "^@"},
+    {"CtrlA",          "\x01",                "^A"},
+    {"CtrlV",          "\x16",                "^V"},
+    {"CtrlW",          "\x17",                "^W"},
+    {"Tab",            "\t",                  "^I"},
+    {"Delete",         "\x7f",                "^?"},
+    {"LoneEsc",        "\x1b",                "^["},
+    {"AltX",           "\x1bx",               "^["},
+    {"ArrowUp",        "\x1b[A",              "^["},
+    {"CtrlArrowRight", "\x1b[1;5C",           "^["},
+    {"F1",             "\x1bOP",              "^["},
+    {"F5",             "\x1b[15~",            "^["},
+    {"PasteStart",     "\x1b[200~",           "^["},
+    {"C1Control",      "\xc2\x85",            "?"},
+    {"LoneContinuation", "\x80",              "?"},
+    {"ByteFF",         "\xff",                "?"},
+    {"TruncatedLead",  "\xc3",                "?"},
+    {"Overlong",       "\xe0\x80\xaf",        "?"},
+    {"Surrogate",      "\xed\xa0\x80",        "?"},
+    {"PastUnicode",    "\xf4\x90\x80\x80",    "?"},
+    {"Accented",       "\xc3\xa9",            "\xc3\xa9"},
+};
+// clang-format on
+
+void PrintTo(const OddKey& k, std::ostream* os) {
+    *os << k.name;
+}
+
+class OddKeys : public testing::TestWithParam<OddKey> {};
+
+// The key at every key wait of a session; each time it is one key, it moves the session on by
+// one wait, and nothing of it reaches the terminal but its echo at the quit prompt.
+TEST_P(OddKeys, AreOneKeyAtEveryKeyWait) {
+    const OddKey& k = GetParam();
+    PtySession s;
+    ASSERT_TRUE(s.wait_for_key_wait());
+    send_key(s, k.key); // the title
+    expect_wait(s, kFirst, true);
+    s.send("7 5 10\r");
+    expect_wait(s, kAction, false);
+    send_key(s, k.key); // the action key: any key but h, s, d, p is "error"
+    ASSERT_TRUE(s.wait_for_key_wait());
+    EXPECT_EQ(row_after(s, kAction), "error") << s.screen_text();
+    EXPECT_FALSE(s.wait_for_text(" Please Wait !!", 0ms)) << "the key was taken twice";
+    send_key(s, k.key); // the Enter
+    ASSERT_TRUE(s.wait_for_text(kChart)) << s.screen_text();
+    ASSERT_TRUE(s.wait_for_key_wait());
+    send_key(s, k.key); // the chart
+    expect_wait(s, kQuit, false);
+    send_key(s, k.key); // the quit prompt: echoed, and the next run begins on its line
+    ASSERT_TRUE(s.wait_for_text(k.echo + kFirst)) << s.screen_text();
+    ASSERT_TRUE(s.wait_for_line_wait());
+    s.send("7 5 10\r");
+    expect_wait(s, kAction, false);
+    s.send("h\r");
+    ASSERT_TRUE(s.wait_for_text(kChart));
+    ASSERT_TRUE(s.wait_for_key_wait());
+    s.send(" ");
+    expect_wait(s, kQuit, false);
+    s.send("q");
+    ASSERT_TRUE(s.wait_for_text("A Simple Strategy Table")) << s.screen_text();
+    ASSERT_TRUE(s.wait_for_key_wait());
+    send_key(s, k.key); // the strategy table
+    ASSERT_TRUE(s.wait_for_text("Every figure is an estimate")) << s.screen_text();
+    ASSERT_TRUE(s.wait_for_key_wait());
+    send_key(s, k.key); // the about screen
+    expect_normal_end(s);
+
+    // Everything the program wrote (the typed numbers are the terminal's own echo, ASCII).
+    const std::string& raw = s.raw_output();
+    const std::size_t bad = invalid_utf8_at(raw);
+    EXPECT_EQ(bad, std::string::npos) << "not UTF-8: " << around(raw, bad);
+    const std::size_t ctl = stray_control_at(raw);
+    EXPECT_EQ(ctl, std::string::npos) << "control byte: " << around(raw, ctl);
+    if (k.key.size() > 1 && k.key[0] == '\x1b') {
+        EXPECT_EQ(raw.find(k.key), std::string::npos) << "sent back raw";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKeyWait, OddKeys, testing::ValuesIn(kKeys),
+                         [](const testing::TestParamInfo<OddKey>& i) { return i.param.name; });
+
+// ---- typed ahead ----------------------------------------------------------------------------
+
+TEST(TypedAhead, AWholeSessionTypedAtTheTitleIsTakenInOrder) {
+    PtySession s;
+    ASSERT_TRUE(s.wait_for_key_wait());
+    // Lines typed while the program reads keys are not echoed, but they are not lost either:
+    // each read takes what is its own, in order.
+    s.send(" 7\r5\r10\rh\r n9 7 6\rs\r q  ");
+    expect_normal_end(s);
+    std::string why;
+    EXPECT_TRUE(contains_in_order(s.raw_output(),
+                                  {kFirst, kAction, "hit", "Dealers Upcard 10", "Your Hand 7 5",
+                                   kQuit, kFirst, kAction, "stand", "Dealers Upcard 6",
+                                   "Your Hand 9 7", kQuit, "A Simple Strategy Table"},
+                                  &why))
+        << why;
+}
+
+TEST(TypedAhead, KeysTypedDuringTheSimulationWaitForTheirPrompts) {
+    PtySession s;
+    ASSERT_TRUE(s.wait_for_key_wait());
+    s.send(" ");
+    expect_wait(s, kFirst, true);
+    s.send("7 5 10\r");
+    expect_wait(s, kAction, false);
+    // The Enter, then at once the chart's key and a quit key, before the chart is drawn.
+    s.send("h\r q");
+    ASSERT_TRUE(s.wait_for_text("A Simple Strategy Table")) << s.screen_text();
+    ASSERT_TRUE(s.wait_for_key_wait());
+    std::string why;
+    EXPECT_TRUE(contains_in_order(s.raw_output(), {kChart, "Your Hand 7 5", kQuit}, &why)) << why;
+    s.send("  ");
+    expect_normal_end(s);
+}
+
+TEST(TypedAhead, ALetterOnANumberLineIsNeverTakenForTheActionKey) {
+    PtySession s;
+    ASSERT_TRUE(s.wait_for_key_wait());
+    s.send(" ");
+    expect_wait(s, kFirst, true);
+    // The h stays in the line for the next number read; the action key still waits.
+    s.send("7 5 10 h\r");
+    expect_wait(s, kAction, false);
+    EXPECT_EQ(row_after(s, kAction), "") << s.screen_text();
+    s.send("d\r");
+    expect_readout_on_screen(s, 10, 7, 5);
+    EXPECT_TRUE(s.wait_for_text("double", 0ms));
+    s.send(" ");
+    expect_wait(s, kQuit, false);
+    // The next run's number reads meet the h at once: no wait, the old position stays.
+    s.send("n");
+    expect_wait(s, kAction, false);
+    s.send("s\r");
+    expect_readout_on_screen(s, 10, 7, 5);
+    s.send(" q  ");
+    expect_normal_end(s);
+}
+
+// ---- pipes ----------------------------------------------------------------------------------
+
+// Negatives in every field with every action key, one session per key, every run's read-out
+// in order: the real program plays them all, however long the dealer's far negative hands take.
+class PipedNegatives : public testing::TestWithParam<char> {};
+
+TEST_P(PipedNegatives, EveryFieldWithTheKey) {
+    const char key = GetParam();
+    struct Run {
+        int card1, card2, upcard;
+    };
+    std::vector<Run> runs;
+    for (int v : {-1, -11, -32768}) {
+        runs.push_back({v, 7, 6});
+        runs.push_back({9, v, 6});
+        runs.push_back({9, 7, v});
+        runs.push_back({v, v, v});
+    }
+    std::string input = " ";
+    std::vector<std::string> want;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const Run& r = runs[i];
+        input += std::to_string(r.card1) + " " + std::to_string(r.card2) + " " +
+                 std::to_string(r.upcard) + "\n" + key + "\n ";
+        input += i + 1 == runs.size() ? "q  " : "n";
+        for (const std::string& line : readout_lines(key == 'c' ? 0 : r.upcard, r.card1, r.card2))
+            want.push_back(line);
+        want.push_back(kQuit);
+    }
+    const auto run = tm_e2e::run_piped(input, {"TERM=dumb"}, std::chrono::seconds(120));
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.status.shell_status(), 0);
+    EXPECT_EQ(run.err, "");
+    std::string why;
+    EXPECT_TRUE(contains_in_order(run.out, want, &why)) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryActionKey, PipedNegatives,
+                         testing::Values('h', 's', 'd', 'p', 'c', 'x'),
+                         [](const testing::TestParamInfo<char>& i) {
+                             return std::string(1, i.param);
+                         });
+
+TEST(PipedBadInput, MegabyteLinesAndRawBytes) {
+    struct Row {
+        const char* name;
+        std::string input;
+        std::vector<std::string> want;
+    };
+    const std::string keys = "h\n q  ";
+    const Row rows[] = {
+        {"megabyte of digits", " " + std::string(1 << 20, '1') + "\n5\n10\n" + keys,
+         readout_lines(10, kOnes, 5)},
+        {"megabyte of junk", " " + std::string(1 << 20, '#') + "\n" + keys, readout_lines(0, 0, 0)},
+        {"NUL bytes everywhere",
+         std::string("\0", 1) + std::string("7\0 5 10\n", 8) + std::string("\0\0\0q\0\0", 6),
+         {"error", "Your Hand 7 0", kQuit, "A Simple Strategy Table"}},
+        {"control and 8-bit bytes as keys",
+         "\x01 7 5 10\n\xff\x80\x1b[Aq\x7f\xed\xa0\x80",
+         {"error", "Your Hand 7 5", kQuit, "A Simple Strategy Table"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto run = tm_e2e::run_piped(r.input, {"TERM=dumb"}, std::chrono::seconds(60));
+        ASSERT_FALSE(run.timed_out);
+        EXPECT_EQ(run.status.shell_status(), 0);
+        EXPECT_EQ(run.err, "");
+        std::string why;
+        EXPECT_TRUE(contains_in_order(run.out, r.want, &why)) << why;
+    }
+}
+
+// Bytes of every value in any order, as a whole session's input: whatever they make of the
+// dialogue, the program ends at the end of its input and no sooner by a crash.
+TEST(PipedBadInput, RandomBytesEndAtTheEndOfInput) {
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 rng(seed);
+        std::string input(16 * 1024, '\0');
+        for (char& c : input)
+            c = static_cast<char>(rng() & 0xFFu);
+        const auto run = tm_e2e::run_piped(input, {"TERM=dumb"}, std::chrono::seconds(60));
+        ASSERT_FALSE(run.timed_out) << "seed " << seed;
+        EXPECT_EQ(run.status.shell_status(), 0) << "seed " << seed;
+        EXPECT_EQ(run.err, "") << "seed " << seed;
+    }
+}
+
+} // namespace
