@@ -64,6 +64,8 @@ int read_key(bool echo) {
     if (ConsoleScreen* s = con().screen) s->key_wait_begin();
     flush_output();
     std::optional<std::string> key = backend().read_key(echo);
+    while (key && is_terminal_reply(*key))
+        key = backend().read_key(echo);
     if (!key || key->empty()) {
         flush_output();
         backend().end_of_input();

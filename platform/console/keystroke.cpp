@@ -83,4 +83,12 @@ std::string key_echo(std::string_view keystroke) {
     return std::string(keystroke);
 }
 
+bool is_terminal_reply(std::string_view k) {
+    if (k.size() < 4 || k[0] != '\x1b' || k[1] != '[') return false;
+    const char last = k.back();
+    if (last == 'c') return k[2] == '?' || k[2] == '>';
+    if (last == 't') return k.substr(2, 2) == "6;";
+    return false;
+}
+
 } // namespace pc

@@ -72,6 +72,14 @@ TEST(ConsoleKeys, KeysComeFromTheBytesAfterTheLineNotFromTheLineBuffer) {
     EXPECT_EQ(v, 7);
 }
 
+TEST(ConsoleKeys, LateTerminalRepliesAreNotTakenForKeys) {
+    // Answers to device-attribute and cell-size queries that came after their timeout.
+    ScriptedConsole con("\x1b[?62;4c\x1b[>41;3c\x1b[6;16;8th\x1b[Bq");
+    EXPECT_EQ(pc::getch(), 'h');
+    EXPECT_EQ(pc::getch(), 0x1b); // a real arrow key still counts
+    EXPECT_EQ(pc::getch(), 'q');
+}
+
 TEST(ConsoleKeys, EscapeSequenceAndUtf8CharacterAreOneKeyEach) {
     ScriptedConsole con("\x1b[A\xc3\xa9q");
     EXPECT_EQ(pc::getch(), 0x1b);
