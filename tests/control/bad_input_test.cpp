@@ -156,6 +156,11 @@ struct Negative {
     char key;
 };
 
+void PrintTo(const Negative& n, std::ostream* os) {
+    static const char* const fields[] = {"card1", "card2", "upcard", "every field"};
+    *os << fields[n.field] << " " << n.value << ", key " << n.key;
+}
+
 class NegativeFields : public BadInput, public ::testing::WithParamInterface<Negative> {};
 
 TEST_P(NegativeFields, EveryHandIsPlayedAndThePairingEnds) {

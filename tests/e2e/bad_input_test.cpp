@@ -5,6 +5,7 @@
 // for a control code, and every read-out must carry what the number reads made of the input.
 // In the sanitizer build the program under test is the sanitized one; a finding ends it with a
 // report and a failing status, which every case here checks for.
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -27,15 +28,10 @@ const std::string kAction = " h for hit s for stand  d for Double  p for Split  
 const std::string kQuit = " press [q] to quit ";
 const std::string kChart = "Players Hand Vs Dealers Upcard";
 
-std::string readout(int upcard, int card1, int card2) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "Dealers Upcard %d|Your Hand %d %d", upcard, card1, card2);
-    return buf;
-}
+// The read-out's first two lines for a position.
 std::vector<std::string> readout_lines(int upcard, int card1, int card2) {
-    const std::string r = readout(upcard, card1, card2);
-    const std::size_t bar = r.find('|');
-    return {r.substr(0, bar), r.substr(bar + 1)};
+    return {"Dealers Upcard " + std::to_string(upcard),
+            "Your Hand " + std::to_string(card1) + " " + std::to_string(card2)};
 }
 
 // The first byte sequence that is not well-formed UTF-8 (overlong forms, surrogates and code
@@ -122,10 +118,17 @@ void expect_normal_end(PtySession& s) {
 void expect_readout_on_screen(PtySession& s, int upcard, int card1, int card2) {
     ASSERT_TRUE(s.wait_for_text(kChart)) << s.screen_text();
     ASSERT_TRUE(s.wait_for_key_wait());
-    for (const std::string& line : readout_lines(upcard, card1, card2))
-        EXPECT_TRUE(s.wait_for_text(line + " ", 0ms) || s.wait_for_text(line, 0ms))
-            << line << "\n"
-            << s.screen_text();
+    for (const std::string& line : readout_lines(upcard, card1, card2)) {
+        bool found = false; // the whole number: no digit after it
+        for (int r = 0; r < s.rows() && !found; ++r) {
+            const std::string row = s.row_text(r, false);
+            const std::size_t at = row.find(line);
+            found = at != std::string::npos &&
+                    (at + line.size() == row.size() ||
+                     !std::isdigit(static_cast<unsigned char>(row[at + line.size()])));
+        }
+        EXPECT_TRUE(found) << line << "\n" << s.screen_text();
+    }
 }
 
 // ---- numbers on a terminal ------------------------------------------------------------------
@@ -137,8 +140,9 @@ struct TypedLine {
     bool sticks; // a character that fails every later read stays in the line
 };
 
-// 1111...: from 16 ones on the low 16 bits are 29127 whatever follows, since 10^16 is a
-// multiple of 2^16 and 29127 is the fixed point of v -> 10v + 1 modulo 65536.
+// 1111...: from 16 ones on, the low 16 bits are 29127 however many follow, since 10^16 is a
+// multiple of 2^16 and 29127 is the fixed point of v -> 10v + 1 modulo 65536. (A terminal keeps
+// only the first 4095 characters of a line; a pipe gives the program the whole megabyte.)
 constexpr int kOnes = 29127;
 
 // clang-format off
