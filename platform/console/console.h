@@ -61,7 +61,8 @@ class ConsoleBackend {
   public:
     virtual ~ConsoleBackend() = default;
     virtual void write(std::string_view bytes) = 0;
-    // One whole line, line feed included (a last line may lack it); false at end of input.
+    // One whole line, line feed included (a last line may lack it; a device may cut an overlong
+    // line short, as a terminal does); false at end of input.
     virtual bool read_line(std::string& line) = 0;
     // One keystroke's bytes (an escape sequence or a UTF-8 character is one); nullopt at end of
     // input. The console writes the echo itself (see getche), so `echo` is only a hint.

@@ -17,6 +17,10 @@ namespace {
 // How long the rest of an escape sequence may take to follow its Esc before the Esc is a key
 // of its own.
 constexpr int kEscapeTimeoutMs = 100;
+// A terminal keeps at most 4095 characters of a line and drops the rest up to its line feed. A
+// file or a pipe has no such limit, and may never end a line at all (/dev/zero): the same cut,
+// further out, keeps memory bounded. Nothing a user types comes near it.
+constexpr std::size_t kMaxLine = 64 * 1024;
 constexpr int kTimedOut = -1;
 constexpr int kEnded = -2;
 
@@ -48,7 +52,7 @@ class TerminalBackend final : public ConsoleBackend {
                 lines_ended_ = true;
                 return !line.empty();
             }
-            line.push_back(static_cast<char>(b));
+            if (line.size() < kMaxLine || b == '\n') line.push_back(static_cast<char>(b));
             if (b == '\n') return true;
         }
     }
