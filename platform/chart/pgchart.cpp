@@ -185,32 +185,53 @@ int ceil_div(int a, int b) {
     return (a + b - 1) / b;
 }
 
-// Where everything goes. Texts sit on the mode's character cells, so the cell size fixes the
-// rows and columns; the pixel boxes are placed between the text cells so that no drawing
-// touches a cell that holds text.
+// Where everything goes, in the mode's character cells. Texts sit on whole cells. A terminal
+// without images shows each cell as two by two blocks, each of one of two colours, so whatever
+// straddles a block edge turns ragged there: bars fill whole rows and start at a cell boundary,
+// and each frame line runs on the edge of a half cell, with the rest of that half left empty.
 struct Layout {
     int cw = 8, ch = 16;
     Box window;
     int c_lo = 0, c_hi = 0, r_lo = 0, r_hi = 0; // text cells wholly inside the window
     int title_row = -1, subtitle_row = -1, ytitle_row = -1, tick_row = -1, xtitle_row = -1;
-    int top_row = 0;   // first row of the plot area
-    int label_end = 0; // category labels end in this column
+    int xtitle_col = -1; // where the value axis title follows the end of the axis; -1: centred
+    int top_row = 0;     // holds the top lines of the plot frame and of the legend
+    int bot_row = 0;     // holds the value axis and its tick marks
+    int label_end = 0;   // category labels end in this column
     bool labels = false;
-    int right_col = 0; // first column right of the plot area's tick labels
+    int plot_col = 0, plot_cols = 0; // the columns inside the plot frame
     Box plot;
+    // Band k starts at row top_row + 1 + k * pitch and is band_rows tall. Each bar takes
+    // bar_rows whole rows; with 0, the rows are too few for that and the bars share them.
+    int pitch = 0, band_rows = 0, bar_rows = 0;
     bool legend = false;
-    int legend_col = 0, legend_w = 0;
+    int legend_col = 0, legend_w = 0; // the columns inside the legend frame
     Box legend_box;
     Scale scale;
 
-    int band_top(int k, int n) const { return plot.y1 + 1 + k * (plot.y2 - plot.y1 - 1) / n; }
+    int band_y(int k) const { return (top_row + 1 + k * pitch) * ch; }
+    // Between two bands, the middle of the gap that parts them.
+    int boundary_y(int k, int n) const {
+        if (k == 0) return plot.y1;
+        if (k == n) return plot.y2;
+        return band_y(k) - (pitch - band_rows) * ch / 2;
+    }
+    int label_row(int k) const { return top_row + 1 + k * pitch + (band_rows - 1) / 2; }
+    // The axis minimum lies on the axis line, the maximum on the last column inside the frame.
     int x_of(double v) const {
         const double frac = (v - scale.lo) / (scale.hi - scale.lo);
-        const double x = plot.x1 + std::round(frac * (plot.x2 - plot.x1));
+        const double x = plot.x1 + std::round(frac * plot_cols * cw);
         return static_cast<int>(
-            std::clamp(x, static_cast<double>(plot.x1), static_cast<double>(plot.x2)));
+            std::clamp(x, static_cast<double>(plot.x1), static_cast<double>(plot.x2 - 1)));
     }
 };
+
+// Tick intervals of the scale, when a whole number of them spans it.
+int tick_intervals(const Scale& s) {
+    const double k = (s.hi - s.lo) / s.step;
+    const double r = std::round(k);
+    return r >= 1.0 && r <= 1000.0 && std::fabs(k - r) < 1e-6 ? static_cast<int>(r) : 0;
+}
 
 int16_t lay_out(const chartsetup& env, const Frame& f, const char* const* categories,
                 const char* const* serieslabels, const Data& d, Layout& L) {
@@ -223,6 +244,7 @@ int16_t lay_out(const chartsetup& env, const Frame& f, const char* const* catego
     L.c_hi = (w.x2 + 1) / L.cw - 1;
     L.r_lo = ceil_div(w.y1, L.ch);
     L.r_hi = (w.y2 + 1) / L.ch - 1;
+    L.scale = value_scale(env.xaxis, d);
 
     // Rows from the top: titles, the category axis title, then the plot area.
     int row = L.r_lo;
@@ -230,12 +252,6 @@ int16_t lay_out(const chartsetup& env, const Frame& f, const char* const* catego
     if (!title_text(env.subtitle).empty()) L.subtitle_row = row++;
     if (!title_text(env.yaxis.axistitle).empty()) L.ytitle_row = row++;
     L.top_row = row;
-    // Rows from the bottom: the value axis title, its tick labels, then the plot area, whose
-    // bottom line runs through the middle of its last row so the tick marks fit below it.
-    int bot = L.r_hi;
-    if (!title_text(env.xaxis.axistitle).empty()) L.xtitle_row = bot--;
-    if (env.xaxis.labeled) L.tick_row = bot--;
-    if (bot <= L.top_row) return _PG_NOPLOTROOM;
 
     int labw = 0;
     L.labels = env.yaxis.labeled != 0;
@@ -243,40 +259,83 @@ int16_t lay_out(const chartsetup& env, const Frame& f, const char* const* catego
         for (int c = 0; c < d.n; ++c)
             labw = std::max(labw, static_cast<int>(label_text(categories, c).size()));
     L.label_end = L.c_lo + labw - 1;
-    // One free column between labels and axis holds the category tick marks.
-    const int plot_col = L.c_lo + labw + (labw > 0 ? 1 : 0);
+    // The column before the plot area holds the axis line and the category tick marks.
+    L.plot_col = L.c_lo + labw + 1;
 
-    L.right_col = L.c_hi + 1;
+    int last_col = L.c_hi - 1; // the plot frame's right line may take this column
     L.legend = env.legend.legend != 0;
     if (L.legend) {
         int maxlab = 0;
         for (int s = 0; s < d.nseries; ++s)
             maxlab = std::max(maxlab, static_cast<int>(label_text(serieslabels, s).size()));
-        // Frame, two-cell sample, gap, label, two cells of room (a terminal that shows the picture
-        // narrower than its text keeps the label inside the frame), frame.
-        L.legend_w = maxlab + 7;
+        // Gap, two-cell sample, gap, label, two cells of room (a terminal that shows the picture
+        // narrower than its text keeps the label inside the frame).
+        L.legend_w = maxlab + 6;
         // The legend opens a side column of at least 3/8 of the window, leaving free cells
         // under the legend where callers write notes without covering a bar.
         const int share = ((w.x2 - w.x1 + 1) * 3 / 8 + L.cw / 2) / L.cw;
-        L.legend_col = L.c_hi + 1 - std::max(L.legend_w + 1, share);
-        L.right_col = L.legend_col;
+        L.legend_col = std::min(L.c_hi - L.legend_w, L.c_hi + 1 - share);
+        // The legend's left line takes the column before it; one column stays empty between.
+        last_col = L.legend_col - 3;
     }
-    // Two columns after the plot area keep the last tick label clear of the legend.
-    L.plot =
-        Box{plot_col * L.cw, L.top_row * L.ch, (L.right_col - 2) * L.cw - 1, bot * L.ch + L.ch / 2};
 
-    const int inner_w = L.plot.x2 - L.plot.x1 - 1;
-    const int inner_h = L.plot.y2 - L.plot.y1 - 1;
-    const int min_band = std::max(L.labels ? L.ch : 0, d.stacked ? 3 : 2 * d.nseries + 1);
-    if (inner_w < 4 * L.cw || inner_h / d.n < min_band) return _PG_NOPLOTROOM;
+    // Rows from the bottom: the value axis title under the tick labels, then the plot area.
+    // Where that leaves too few rows for whole-row bars and a gap row between the bands, the
+    // title follows the end of the axis instead, in the row of the axis itself.
+    const std::string_view xtitle = title_text(env.xaxis.axistitle);
+    const bool ticks = env.xaxis.labeled != 0;
+    const int bars = d.stacked ? 2 : d.nseries; // a stacked bar is as thick as two
+    const int units = d.n * bars + d.n - 1;
+    const auto rows_inside = [&](bool title_below) {
+        return L.r_hi - (title_below ? 1 : 0) - (ticks ? 1 : 0) - L.top_row - 1;
+    };
+    bool at_end = false;
+    int inner = rows_inside(!xtitle.empty());
+    int unit = inner >= units ? inner / units : 0;
+    if (unit == 0 && !xtitle.empty()) {
+        const int r = rows_inside(false);
+        const int u = r >= units ? r / units : 0;
+        const int bot = L.top_row + 1 + d.n * (bars + 1) * u - u;
+        const bool legend_clear = !L.legend || L.top_row + d.nseries + 1 < bot;
+        const int room = L.c_hi - 1 - static_cast<int>(xtitle.size()) - L.plot_col;
+        if (u > 0 && legend_clear && room >= 4) {
+            at_end = true;
+            unit = u;
+            last_col = std::min(last_col, L.c_hi - 1 - static_cast<int>(xtitle.size()));
+        }
+    }
+    if (unit > 0) {
+        L.bar_rows = unit;
+        L.band_rows = bars * unit;
+        L.pitch = L.band_rows + unit;
+        inner = d.n * L.pitch - unit;
+    } else {
+        L.band_rows = L.pitch = inner / d.n;
+        inner = d.n * L.pitch;
+        const int min_band = d.stacked ? 3 : 2 * d.nseries + 1;
+        if (L.band_rows < 1 || L.band_rows * L.ch < min_band) return _PG_NOPLOTROOM;
+    }
+    L.bot_row = L.top_row + 1 + inner;
+    if (ticks) L.tick_row = L.bot_row + 1;
+    if (!xtitle.empty()) L.xtitle_row = at_end ? L.bot_row : L.bot_row + 1 + (ticks ? 1 : 0);
+
+    const int most = last_col - L.plot_col;
+    if (most < 4) return _PG_NOPLOTROOM;
+    // Tick marks a whole number of columns apart, so that each falls on a cell boundary.
+    const int k = tick_intervals(L.scale);
+    L.plot_cols = k > 0 && k <= most ? most / k * k : most;
+    if (at_end) L.xtitle_col = L.plot_col + L.plot_cols + 2;
+
+    // The frame lines: the axis on the last pixel column before the bars; the others on the
+    // inner edges of the half cells around the plot area.
+    L.plot = Box{L.plot_col * L.cw - 1, L.top_row * L.ch + L.ch / 2,
+                 (L.plot_col + L.plot_cols) * L.cw, L.bot_row * L.ch + L.ch / 2 - 1};
 
     if (L.legend) {
-        L.legend_box = Box{L.legend_col * L.cw + L.cw / 2, L.plot.y1,
-                           (L.legend_col + L.legend_w - 1) * L.cw + L.cw / 2 - 1,
-                           (L.top_row + d.nseries + 1) * L.ch};
-        if (L.legend_box.y2 > L.plot.y2) return _PG_NOPLOTROOM;
+        if (L.top_row + d.nseries + 1 > L.bot_row) return _PG_NOPLOTROOM;
+        L.legend_box = Box{L.legend_col * L.cw - 1, L.plot.y1, (L.legend_col + L.legend_w) * L.cw,
+                           (L.top_row + 1 + d.nseries) * L.ch + L.ch / 2 - 1};
     }
-    L.scale = value_scale(env.xaxis, d);
     return 0;
 }
 
@@ -345,7 +404,6 @@ void draw_value_axis(Painter& p, const Layout& L, const chartsetup& env, const I
     const Scale& s = L.scale;
     const int nticks = static_cast<int>(std::floor((s.hi - s.lo) / s.step + 1e-6)) + 1;
     const uint8_t axc = ink.color(ax.axiscolor);
-    const int tick_len = std::min(4, L.ch / 2 - 1);
     TickLabel labels[101];
     int nlab = 0;
     for (int i = 0; i < nticks && i < 101; ++i) {
@@ -353,14 +411,17 @@ void draw_value_axis(Painter& p, const Layout& L, const chartsetup& env, const I
         const int x = L.x_of(v);
         if (ax.grid && x > L.plot.x1 && x < L.plot.x2)
             styled_vline(p, x, L.plot.y1 + 1, L.plot.y2 - 1, axc, ink.style(ax.gridstyle));
-        p.vline(x, L.plot.y2 + 1, L.plot.y2 + tick_len, axc);
+        // Down to the end of the axis row: the mark fills the lower half of its cell.
+        p.vline(x, L.plot.y2 + 1, L.bot_row * L.ch + L.ch - 1, axc);
         TickLabel& t = labels[nlab++];
         const double shown = std::fabs(v) < s.step * 1e-9 ? 0.0 : v; // no "-0"
         t.len = std::snprintf(t.text, sizeof t.text, ax.ticformat == 2 ? "%.*e" : "%.*f",
                               s.decimals, shown);
         t.len = std::clamp(t.len, 0, static_cast<int>(sizeof t.text) - 1);
-        t.col = static_cast<int>(std::lround((x + 0.5) / L.cw - t.len / 2.0));
-        t.col = std::clamp(t.col, L.c_lo, std::max(L.c_lo, L.right_col - t.len));
+        // Centred on the right edge of the mark's pixel, which is a cell boundary; a label of
+        // odd length leans left, so "0" stands under the axis line.
+        t.col = static_cast<int>(std::floor((x + 1 - t.len * L.cw / 2.0) / L.cw));
+        t.col = std::clamp(t.col, L.c_lo, std::max(L.c_lo, L.c_hi + 1 - t.len));
     }
     if (L.tick_row < 0) return;
     // Label every tick if the labels fit side by side, else every second one, and so on.
@@ -374,17 +435,23 @@ void draw_value_axis(Painter& p, const Layout& L, const chartsetup& env, const I
     for (int i = 0; i < nlab; i += stride)
         put_text(p, L, L.tick_row, labels[i].col,
                  std::string_view(labels[i].text, static_cast<std::size_t>(labels[i].len)), L.c_lo,
-                 L.right_col - 1, axc, bg);
+                 L.c_hi, axc, bg);
 }
 
 void draw_bars(Painter& p, const Layout& L, const Data& d, const Ink& ink, uint8_t plotbg) {
     for (int k = 0; k < d.n; ++k) {
-        const int top = L.band_top(k, d.n);
-        const int height = L.band_top(k + 1, d.n) - top;
-        const int margin = std::max(1, height / 6);
-        const int region = height - 2 * margin;
-        const int thick = d.stacked ? region : region / d.nseries;
-        const int y0 = top + margin + (region - (d.stacked ? thick : thick * d.nseries)) / 2;
+        const int top = L.band_y(k);
+        const int height = L.band_rows * L.ch;
+        int y0, thick;
+        if (L.bar_rows > 0) {
+            y0 = top;
+            thick = d.stacked ? height : L.bar_rows * L.ch;
+        } else {
+            const int margin = std::max(1, height / 6);
+            const int region = height - 2 * margin;
+            thick = d.stacked ? region : region / d.nseries;
+            y0 = top + margin + (region - (d.stacked ? thick : thick * d.nseries)) / 2;
+        }
         double cum = 0.0;
         for (int s = 0; s < d.nseries; ++s) {
             double v;
@@ -413,17 +480,17 @@ void draw_category_axis(Painter& p, const Layout& L, const chartsetup& env, cons
     const axistype& ax = env.yaxis;
     const uint8_t axc = ink.color(ax.axiscolor);
     for (int k = 0; k <= d.n; ++k) {
-        const int y = k == d.n ? L.plot.y2 : L.band_top(k, d.n) - (k == 0 ? 1 : 0);
+        const int y = L.boundary_y(k, d.n);
         if (ax.grid && k > 0 && k < d.n)
             styled_hline(p, L.plot.x1 + 1, L.plot.x2 - 1, y, axc, ink.style(ax.gridstyle));
-        if (L.labels) p.hline(L.plot.x1 - 3, L.plot.x1 - 1, y, axc);
+        // Across the whole cell left of the axis, so that the mark shows as a block of it.
+        if (L.labels) p.hline((L.plot_col - 1) * L.cw, L.plot.x1 - 1, y, axc);
     }
     if (!L.labels) return;
     for (int k = 0; k < d.n; ++k) {
         const std::string_view text = label_text(categories, k);
-        const int yc = (L.band_top(k, d.n) + L.band_top(k + 1, d.n) - 1) / 2;
-        put_text(p, L, yc / L.ch, L.label_end + 1 - static_cast<int>(text.size()), text, L.c_lo,
-                 L.label_end, axc, bg);
+        put_text(p, L, L.label_row(k), L.label_end + 1 - static_cast<int>(text.size()), text,
+                 L.c_lo, L.label_end, axc, bg);
     }
 }
 
@@ -435,12 +502,13 @@ void draw_legend(Painter& p, const Layout& L, const chartsetup& env, const Data&
     if (lw.border)
         styled_rect(p, L.legend_box, ink.color(lw.bordercolor), ink.style(lw.borderstyle));
     for (int s = 0; s < d.nseries; ++s) {
+        // Each sample a short bar: two cells of its row, as tall as the bars in the plot.
         const int row = L.top_row + 1 + s;
         const int y = row * L.ch;
-        p.fill_pattern((L.legend_col + 1) * L.cw + 1, y + L.ch / 4, (L.legend_col + 3) * L.cw - 2,
-                       y + L.ch - 1 - L.ch / 4, ink.color(s + 1), ink.fill(s + 1), lbg);
+        p.fill_pattern((L.legend_col + 1) * L.cw, y, (L.legend_col + 3) * L.cw - 1, y + L.ch - 1,
+                       ink.color(s + 1), ink.fill(s + 1), lbg);
         put_text(p, L, row, L.legend_col + 4, label_text(serieslabels, s), L.legend_col + 4,
-                 L.legend_col + L.legend_w - 2, ink.color(env.legend.textcolor), lbg);
+                 L.legend_col + L.legend_w - 1, ink.color(env.legend.textcolor), lbg);
     }
 }
 
@@ -542,12 +610,15 @@ int16_t _pg_chartms(chartsetup& env, const char* const* categories, const float*
     // The category axis title reads across, over the labels, rather than one letter a row.
     if (L.ytitle_row >= 0) {
         const std::string_view t = title_text(env.yaxis.axistitle);
-        put_text(p, L, L.ytitle_row, L.c_lo, t, L.c_lo, L.right_col - 1,
+        put_text(p, L, L.ytitle_row, L.c_lo, t, L.c_lo, L.c_hi,
                  ink.color(env.yaxis.axistitle.titlecolor), bg);
     }
-    if (L.xtitle_row >= 0) {
-        const int lo = L.plot.x1 / L.cw, hi = L.plot.x2 / L.cw;
-        put_title(p, L, L.xtitle_row, env.xaxis.axistitle, lo, hi, bg, ink);
+    if (L.xtitle_row >= 0 && L.xtitle_col >= 0) {
+        put_text(p, L, L.xtitle_row, L.xtitle_col, title_text(env.xaxis.axistitle), L.c_lo, L.c_hi,
+                 ink.color(env.xaxis.axistitle.titlecolor), bg);
+    } else if (L.xtitle_row >= 0) {
+        put_title(p, L, L.xtitle_row, env.xaxis.axistitle, L.plot_col, L.plot_col + L.plot_cols - 1,
+                  bg, ink);
     }
 
     env.datawindow.x1 = static_cast<int16_t>(L.plot.x1);

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/painter.h"
@@ -364,6 +366,7 @@ TEST(PgChartLayout, TitlesCentredAxisTitlesBesideTheirAxes) {
     const Drawn d = draw(Values{1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1});
     ASSERT_EQ(d.result, 0);
     const Frame& f = *active_frame();
+    const windowtype& dw = d.env.datawindow;
     const auto title = find_text(f, "Tallymoor");
     const auto sub = find_text(f, "Players Hand Vs Dealers Upcard");
     const auto xt = find_text(f, "Percentage");
@@ -376,10 +379,25 @@ TEST(PgChartLayout, TitlesCentredAxisTitlesBesideTheirAxes) {
     EXPECT_GE(title->first * f.cell_h, 20);
     EXPECT_EQ(f.cell(title->first, title->second).fg, 14) << "entry 3";
     EXPECT_EQ(f.cell(sub->first, sub->second).fg, 11) << "entry 4";
-    EXPECT_LT(yt->first * f.cell_h + f.cell_h, d.env.datawindow.y1 + 1);
-    EXPECT_GT(xt->first * f.cell_h, d.env.datawindow.y2);
-    EXPECT_NEAR((xt->second + 5) * 8, (d.env.datawindow.x1 + d.env.datawindow.x2) / 2.0, 8);
+    EXPECT_LT(yt->first * f.cell_h + f.cell_h, dw.y1 + 1);
+    // Mode 18 has no row to spare under the tick labels: the title follows the end of the
+    // value axis, in the axis's own row.
+    EXPECT_EQ(xt->first, dw.y2 / f.cell_h);
+    EXPECT_GT(xt->second * 8, dw.x2);
+    EXPECT_LE(xt->second * 8, dw.x2 + 2 * 8);
     EXPECT_LE((xt->first + 1) * f.cell_h, 460) << "inside the window";
+
+    // A row to spare puts it centred under the tick labels.
+    chartsetup env = results_setup();
+    set_title(env.yaxis.axistitle, "");
+    const Drawn roomy = draw(Values{1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1}, 18, env);
+    ASSERT_EQ(roomy.result, 0);
+    const auto below = find_text(*active_frame(), "Percentage");
+    ASSERT_TRUE(below);
+    EXPECT_EQ(below->first, roomy.env.datawindow.y2 / f.cell_h + 2) << "axis, tick labels, title";
+    EXPECT_NEAR((below->second + 5) * 8, (roomy.env.datawindow.x1 + roomy.env.datawindow.x2) / 2.0,
+                8);
+    EXPECT_LE((below->first + 1) * f.cell_h, 460);
 }
 
 // The read-out is written at rows 10-14 from column 50 once the chart stands; in these modes
@@ -422,18 +440,21 @@ TEST(PgChartLayout, NothingOutsideTheChartWindow) {
     }
 }
 
-// Mode 16 has 350 pixel rows: the plot area keeps the height it has in a 460-row window and
+// Mode 16 has 350 pixel rows: the plot area keeps the rows it has in a 460-row window and
 // runs off the bottom, where it is cut; the bars that remain keep their lengths.
 TEST(PgChartLayout, ModeSixteenCutsTheBottom) {
-    const Values v = {10, 20, 30, 40, 50, 60, 70, 15, 25, 35, 45, 55, 65, 75};
+    const Values v = {10, 20, 30, 40, 50, 60, 7, 15, 25, 35, 45, 55, 65, 75};
+    const windowtype tall = draw(v, 18).env.datawindow;
     const Drawn d = draw(v, 16);
     ASSERT_EQ(d.result, 0);
     const Frame& f = *active_frame();
     const windowtype& dw = d.env.datawindow;
     EXPECT_GT(dw.y2, 349);
-    EXPECT_GT(dw.y2 - dw.y1, 300) << "not squeezed into 350 rows";
+    EXPECT_EQ((dw.y2 - dw.y1) / f.cell_h, (tall.y2 - tall.y1) / 16) << "not squeezed";
     EXPECT_EQ(f.pixel(dw.x1, 349), 15) << "the value axis runs to the last row";
-    for (int x = dw.x1 + 1; x < dw.x2; ++x)
+    const Bar bust = bar(f, dw, 6, series_color(0));
+    ASSERT_TRUE(bust.found);
+    for (int x = bust.right + 1; x < dw.x2; ++x)
         EXPECT_NE(f.pixel(x, 349), 15) << "no bottom frame line drawn inside the screen";
     const double span = dw.x2 - dw.x1;
     for (int k = 0; k < 4; ++k) {
@@ -443,6 +464,120 @@ TEST(PgChartLayout, ModeSixteenCutsTheBottom) {
                     1.0);
     }
     EXPECT_FALSE(find_text(f, "Percentage")) << "the value axis title is below row 349";
+}
+
+// In a terminal without images a cell shows two by two blocks of two colours, so the chart's
+// edges must fall on the cell grid. Checked in every mode, with each mode's own cell size.
+const int16_t kModes[] = {6, 8, 15, 16, 18, 64};
+const Values kMixed = {10, 12, 15, 20, 8, 4.5f, 31, 11.8f, 11.5f, 11.9f, 34.2f, 3.6f, 0.3f, 23.4f};
+
+bool only(const Frame& f, int x1, int y1, int x2, int y2, uint8_t color) {
+    for (int y = y1; y <= std::min(y2, f.height - 1); ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (f.pixel(x, y) != color) return false;
+    return true;
+}
+
+TEST(PgChartGrid, BarsFillWholeRowsWithAGapRowBetweenBands) {
+    for (int16_t mode : kModes) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        const Drawn d = draw(kMixed, mode);
+        ASSERT_EQ(d.result, 0);
+        const Frame& f = *active_frame();
+        const windowtype& dw = d.env.datawindow;
+        EXPECT_EQ((dw.x1 + 1) % f.cell_w, 0) << "bars start at a cell boundary";
+        // Runs of pixel rows holding bars: one a band, player and dealer bars together.
+        std::vector<std::pair<int, int>> runs;
+        for (int y = dw.y1 + 1; y < std::min<int>(dw.y2, f.height); ++y) {
+            const bool any = !only(f, dw.x1 + 1, y, dw.x2 - 1, y, 0);
+            if (any && (runs.empty() || runs.back().second != y - 1)) runs.push_back({y, y});
+            if (any) runs.back().second = y;
+        }
+        ASSERT_FALSE(runs.empty());
+        for (const auto& [top, bottom] : runs) {
+            EXPECT_EQ(top % f.cell_h, 0) << top;
+            if (bottom < f.height - 1) { // not cut by the bottom of the screen
+                EXPECT_EQ((bottom + 1) % f.cell_h, 0) << bottom;
+                EXPECT_EQ((bottom + 1 - top) % (2 * f.cell_h), 0) << "two bars of whole rows";
+            }
+        }
+        for (std::size_t i = 1; i < runs.size(); ++i)
+            EXPECT_GE(runs[i].first - runs[i - 1].second - 1, f.cell_h) << "gap of a whole row";
+        if (mode == 18) {
+            EXPECT_EQ(runs.size(), 7u);
+        }
+    }
+}
+
+TEST(PgChartGrid, FrameLinesRunOnHalfCellEdgesAndShareNoHalfCell) {
+    for (int16_t mode : kModes) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        const Drawn d = draw(kMixed, mode);
+        ASSERT_EQ(d.result, 0);
+        const Frame& f = *active_frame();
+        const int hw = f.cell_w / 2, hh = f.cell_h / 2;
+        for (const windowtype* w : {&d.env.datawindow, &d.env.legend.legendwindow}) {
+            const char* what = w == &d.env.datawindow ? "plot" : "legend";
+            EXPECT_EQ((w->x1 + 1) % f.cell_w, 0) << what;
+            EXPECT_EQ(w->x2 % f.cell_w, 0) << what;
+            EXPECT_EQ(w->y1 % f.cell_h, hh) << what << ": top of a lower half";
+            EXPECT_EQ((w->y2 + 1) % f.cell_h, hh) << what << ": bottom of an upper half";
+            // The rest of each line's half cell stays background.
+            EXPECT_TRUE(only(f, w->x1 + 1, w->y1 + 1, w->x2 - 1, w->y1 + hh - 1, 0)) << what;
+            if (w->y2 < f.height) {
+                EXPECT_TRUE(only(f, w->x1 + 1, w->y2 - hh + 1, w->x2 - 1, w->y2 - 1, 0)) << what;
+            }
+            EXPECT_TRUE(only(f, w->x2 + 1, w->y1, w->x2 + hw - 1, w->y2, 0)) << what;
+        }
+        const windowtype& lw = d.env.legend.legendwindow;
+        EXPECT_TRUE(only(f, lw.x1 - hw + 1, lw.y1, lw.x1 - 1, lw.y2, 0));
+        EXPECT_EQ(lw.y1, d.env.datawindow.y1) << "legend and plot start level";
+    }
+}
+
+// Ticks a whole number of cells apart, from the axis line to the last column, each label
+// centred on the cell boundary at the right of its mark (a label of odd length half a cell left).
+TEST(PgChartGrid, TickMarksOnCellBoundariesUnderTheirLabels) {
+    struct Case {
+        const char* name;
+        Values v;
+        int intervals;
+    };
+    const Case cases[] = {
+        {"0 to 15 by 5", {12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 3},
+        {"0 to 40 by 10", kMixed, 4},
+        {"0 to 1.0 by 0.2", {}, 5},
+        {"0 to 100 by 20", {100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawn d = draw(c.v);
+        ASSERT_EQ(d.result, 0);
+        const Frame& f = *active_frame();
+        const windowtype& dw = d.env.datawindow;
+        std::vector<int> ticks;
+        for (int x = dw.x1; x <= dw.x2; ++x)
+            if (f.pixel(x, dw.y2 + 1) == 15 && f.pixel(x, (dw.y2 / 16 + 1) * 16 - 1) == 15)
+                ticks.push_back(x);
+        ASSERT_EQ(static_cast<int>(ticks.size()), c.intervals + 1);
+        EXPECT_EQ(ticks.front(), dw.x1);
+        EXPECT_EQ(ticks.back(), dw.x2 - 1);
+        const std::string labels = row_text(f, dw.y2 / 16 + 1);
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < ticks.size(); ++i) {
+            EXPECT_EQ((ticks[i] + 1) % 8, 0) << i;
+            if (i) {
+                EXPECT_EQ(ticks[i] - ticks[i - 1], ticks[1] - ticks[0]) << "evenly spaced";
+            }
+            const std::size_t at = labels.find_first_not_of(' ', from);
+            ASSERT_NE(at, std::string::npos) << i;
+            from = labels.find(' ', at);
+            const int len =
+                static_cast<int>((from == std::string::npos ? labels.size() : from) - at);
+            const int twice_centre = 2 * static_cast<int>(at) * 8 + len * 8;
+            EXPECT_EQ(twice_centre, 2 * (ticks[i] + 1) - (len % 2) * 8) << labels;
+        }
+    }
 }
 
 TEST(PgChartFailure, NoGraphicsModeDrawsNothing) {
