@@ -1,5 +1,6 @@
 // The console on standard input and output. One byte stream serves both the line reads and the
 // key reads, so whatever a line read leaves unread stays for the keys, and the other way round.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -103,12 +104,19 @@ class TerminalBackend final : public ConsoleBackend {
             if (left <= 0) break;
             const int b = next_byte(static_cast<int>(left), false);
             if (b < 0) break;
-            if (reply.empty() && b != '\x1b') {
+            if (b != '\x1b') {
                 typed.push_back(static_cast<char>(b));
                 continue;
             }
-            reply.push_back(static_cast<char>(b));
-            answered = b == static_cast<unsigned char>(terminator);
+            // An escape sequence: the answer, or a key pressed meanwhile (an arrow, F5) that
+            // must neither be taken for the answer nor swallow the keys after it.
+            std::string seq = read_sequence(static_cast<int>(left));
+            if (is_terminal_reply(seq) && seq.back() == terminator) {
+                reply = std::move(seq);
+                answered = true;
+            } else {
+                typed += seq;
+            }
         }
         pending_ = held + typed + pending_;
         return answered ? reply : std::string();
@@ -116,6 +124,26 @@ class TerminalBackend final : public ConsoleBackend {
 
   private:
     using Clock = std::chrono::steady_clock;
+
+    // The rest of the keystroke an Esc just read begins, as one key read would take it; what
+    // follows it stays for the next read.
+    std::string read_sequence(int timeout_ms) {
+        std::string seq(1, '\x1b');
+        for (;;) {
+            std::size_t len = keystroke_length(seq, false);
+            if (len == 0) {
+                const int b = next_byte(std::min(timeout_ms, kEscapeTimeoutMs), false);
+                if (b >= 0) {
+                    seq.push_back(static_cast<char>(b));
+                    continue;
+                }
+                len = keystroke_length(seq, true);
+            }
+            pending_.insert(0, seq, len, std::string::npos);
+            seq.resize(len);
+            return seq;
+        }
+    }
 
     // The next byte of input: kTimedOut after timeout_ms (-1: wait for ever), kEnded at end of
     // input. During a key wait a resize or a resume is passed on to the display at once.

@@ -314,6 +314,19 @@ TEST(TypedAhead, AWholeSessionTypedAtTheTitleIsTakenInOrder) {
         << why;
 }
 
+// Typed before the program has even asked the terminal what it can do: an arrow key among the
+// keys must not be taken for the terminal's answer, nor swallow what follows it.
+TEST(TypedAhead, AnEscapeSequenceTypedAtStartIsAKeyAndKeepsTheKeysAfterIt) {
+    PtySession s;
+    s.send("\x1b[A7\r5\r10\rh\r q  ");
+    expect_normal_end(s);
+    std::string why;
+    EXPECT_TRUE(contains_in_order(
+        s.raw_output(), {kFirst, kAction, "hit", "Your Hand 7 5", kQuit, "A Simple Strategy Table"},
+        &why))
+        << why;
+}
+
 TEST(TypedAhead, KeysTypedDuringTheSimulationWaitForTheirPrompts) {
     PtySession s;
     ASSERT_TRUE(s.wait_for_key_wait());
