@@ -10,16 +10,16 @@ deps-test:
 deps-fuzz:
 	@scripts/setup-deps.sh fuzz
 
-build/CMakeCache.txt:
+# Configuring again is quick and picks up libraries installed since the last time.
+build: deps-run
 	cmake --preset default >/dev/null
-
-build: deps-run build/CMakeCache.txt
 	cmake --build --preset default --target tallymoor -j $(JOBS)
 
 run: build
 	./build/tallymoor
 
-test-build: deps-test build/CMakeCache.txt
+test-build: deps-test
+	cmake --preset default -DTALLYMOOR_REQUIRE_ALL=ON >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
 test: test-build
@@ -27,7 +27,7 @@ test: test-build
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, halting on the first finding.
 sanitize: deps-test
-	@[ -f build-sanitize/CMakeCache.txt ] || cmake --preset sanitize >/dev/null
+	cmake --preset sanitize -DTALLYMOOR_REQUIRE_ALL=ON >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
@@ -39,7 +39,7 @@ fuzz: deps-fuzz
 	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
 bench: deps-test
-	@[ -f build-release/CMakeCache.txt ] || cmake --preset release >/dev/null
+	cmake --preset release -DTALLYMOOR_REQUIRE_ALL=ON >/dev/null
 	cmake --build --preset release --target tallymoor_bench -j $(JOBS)
 	./build-release/tallymoor_bench
 

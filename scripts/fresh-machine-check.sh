@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Proves the README's two commands on a machine that has none of the project's packages: a
 # minimal Debian 12 made with debootstrap, a clean clone of the repository inside it, then
-# `make test` and a scripted `make run`. The base has git and make, which a user needs to type them. Needs root and debootstrap (apt-get install debootstrap).
+# a scripted `make run`, then `make test`. The base has git and make, which a user needs to type them. Needs root and debootstrap (apt-get install debootstrap).
 #
 #   scripts/fresh-machine-check.sh [ROOTDIR]     (default /var/tmp/tallymoor-fresh)
 #
@@ -36,11 +36,12 @@ git clone -q --no-hardlinks "$repo" "$root/src"
 echo "== packages of the project present before: $(chroot "$root" dpkg-query -W -f='${Package}\n' \
     cmake g++ libchafa-dev libvterm-dev libgtest-dev libbenchmark-dev console-setup-linux 2>/dev/null | wc -l)"
 
-echo "== make test"
-chroot "$root" /bin/bash -c 'cd /src && make test' </dev/null
-
+# A new user's order: run it first (which sets up only what running needs), then test it.
 echo "== make run, scripted"
 out=$(printf ' 10 6 10\nh\r q  ' | chroot "$root" /bin/bash -c 'cd /src && make run 2>&1')
 printf '%s\n' "$out" | tail -n 25
 grep -q 'EV stand' <<<"$out" || { echo "FAIL: no chart read-out in the output" >&2; exit 1; }
+
+echo "== make test"
+chroot "$root" /bin/bash -c 'cd /src && make test' </dev/null
 echo "== fresh machine check passed"

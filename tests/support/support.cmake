@@ -1,3 +1,2 @@
 # Unit tests read terminal output back through libvterm, as a user's terminal would show it.
-pkg_check_modules(VTERM REQUIRED IMPORTED_TARGET vterm)
 target_link_libraries(tm_test_support ${support_scope} PkgConfig::VTERM)
