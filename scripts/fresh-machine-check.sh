@@ -32,7 +32,7 @@ mount --bind /dev "$root/dev"
 mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
-git clone -q --no-hardlinks "$repo" "$root/src"
+git clone -q --no-hardlinks --branch "$(git -C "$repo" rev-parse --abbrev-ref HEAD)" "$repo" "$root/src"
 echo "== packages of the project present before: $(chroot "$root" dpkg-query -W -f='${Package}\n' \
     cmake g++ libchafa-dev libvterm-dev libgtest-dev libbenchmark-dev console-setup-linux 2>/dev/null | wc -l)"
 
