@@ -253,7 +253,7 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
     case Fault::suspend: {
         s.signal(SIGTSTP);
         ASSERT_TRUE(s.wait_until([&] { return s.stopped(); }, 1s)) << "not stopped";
-        s.pump(20ms); // what was written just before the stop
+        s.sync_output(); // what was written just before the stop
         // The shell gets its terminal back while the program is stopped.
         expect_same_settings(s.initial_tty_settings(), s.tty_settings());
         EXPECT_TRUE(s.cursor_visible());

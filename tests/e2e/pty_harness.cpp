@@ -370,8 +370,22 @@ bool PtySession::wait_for_line_wait(milliseconds timeout) {
 
 std::optional<ExitStatus> PtySession::wait_exit(milliseconds timeout) {
     wait_until([&] { return exit_.has_value(); }, timeout);
-    if (exit_) pump(milliseconds(20)); // the last bytes written before the end
+    if (exit_) sync_output(); // the last bytes written before the end
     return exit_;
+}
+
+void PtySession::sync_output(milliseconds timeout) {
+    // An OSC with a number no terminal uses: libvterm passes over it.
+    static const std::string kMark = "\x1b]7717;tallymoor-sync\x07";
+    const std::size_t from = raw_.size();
+    if (slave_ < 0 ||
+        ::write(slave_, kMark.data(), kMark.size()) != static_cast<ssize_t>(kMark.size())) {
+        pump(milliseconds(50));
+        return;
+    }
+    wait_until([&] { return raw_.find(kMark, from) != std::string::npos; }, timeout);
+    const std::size_t at = raw_.find(kMark, from);
+    if (at != std::string::npos) raw_.erase(at, kMark.size());
 }
 
 bool PtySession::stopped() const {

@@ -90,6 +90,10 @@ class PtySession {
     bool wait_for_line_wait(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     std::optional<ExitStatus>
     wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Everything the program wrote so far has reached the screen. A pty hands written bytes on
+    // asynchronously, so a stopped or ended program's last bytes may still be on the way; a
+    // marker written behind them into the same pty proves they have arrived.
+    void sync_output(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     bool stopped() const; // the program is stopped (Ctrl-Z, SIGSTOP)
     bool running();       // not yet ended
 
