@@ -543,9 +543,28 @@ std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, 
     return out;
 }
 
+namespace {
+
+// Where the terminal holds the screen's text grid a whole number of times and that is near the
+// screen's shape anyway, the picture takes exactly that many cells a text cell: text, bars and
+// frames drawn on the grid then land on whole terminal cells instead of straddling them.
+PictureBox snap_to_text_grid(PictureBox box, const Frame& f, int tc, int tr) {
+    if (f.cols <= 0 || f.rows <= 0) return box;
+    const int k = std::min(tc / f.cols, tr / f.rows);
+    if (k < 1) return box;
+    const int cols = k * f.cols, rows = k * f.rows;
+    constexpr double kNear = 0.85; // how far from the screen's shape a whole grid may stray
+    if (box.cols < kNear * cols || box.rows < kNear * rows || box.cols > cols / kNear ||
+        box.rows > rows / kNear)
+        return box;
+    return PictureBox{(tc - cols) / 2, (tr - rows) / 2, cols, rows};
+}
+
+} // namespace
+
 std::string encode_symbols(const Frame& f, ColorDepth depth, const TermGeometry& geom) {
     const int tc = geom.cols, tr = geom.rows;
-    const PictureBox box = fit_picture(geom, false);
+    const PictureBox box = snap_to_text_grid(fit_picture(geom, false), f, tc, tr);
     std::vector<OutCell> cells(static_cast<std::size_t>(tc) * static_cast<std::size_t>(tr));
 
     if (f.width > 0 && f.height > 0 && box.cols > 0 && box.rows > 0) {

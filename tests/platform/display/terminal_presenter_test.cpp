@@ -116,6 +116,25 @@ TEST(TerminalSymbols, OneTerminalCellPerTextCellWithExactSixteenColours) {
     EXPECT_EQ(solid(s.cell(29, 79)), 0);
 }
 
+TEST(TerminalSymbols, AGridSizedTerminalKeepsOneCellPerTextCellWhateverItsCellShape) {
+    // 9x19-pixel cells would squeeze the 4:3 screen into 28 rows; the whole text grid fits, so
+    // each text cell keeps a terminal cell of its own and nothing straddles two.
+    const Frame f = title_like_frame();
+    for (const TermGeometry g : {TermGeometry{80, 30, 720, 570}, TermGeometry{80, 30, 800, 480}}) {
+        SCOPED_TRACE(g.xpixel);
+        Screen s(30, 80);
+        s.feed(encode_frame(f, symbols(ColorDepth::c16), g));
+        EXPECT_EQ(s.row_text(9).substr(19, 44), " Blackjack Strategy Using Expected Value    ");
+        EXPECT_EQ(s.row_text(19).substr(19, 44), "             Hit Any Key                    ");
+        EXPECT_EQ(solid(s.cell(0, 0)), 0);
+        EXPECT_EQ(solid(s.cell(15, 40)), 12);
+    }
+    // A shape far from the screen's keeps the screen's shape instead.
+    Screen wide(30, 80);
+    wide.feed(encode_frame(f, symbols(ColorDepth::c16), {80, 30, 1600, 480}));
+    EXPECT_NE(wide.row_text(9).find(" Blackjack Strategy Using Expected Value"), 19u);
+}
+
 TEST(TerminalSymbols, DeepColoursUseThePaletteExactly) {
     const Frame f = title_like_frame();
     Screen s(30, 80);
