@@ -117,10 +117,10 @@ TEST(TerminalSymbols, OneTerminalCellPerTextCellWithExactSixteenColours) {
 }
 
 TEST(TerminalSymbols, AGridSizedTerminalKeepsOneCellPerTextCellWhateverItsCellShape) {
-    // 9x19-pixel cells would squeeze the 4:3 screen into 28 rows; the whole text grid fits, so
-    // each text cell keeps a terminal cell of its own and nothing straddles two.
+    // 9x19- or 9x18-pixel cells would squeeze the 4:3 screen into fewer rows; the whole grid fits,
+    // so each text cell keeps a terminal cell of its own and nothing straddles two.
     const Frame f = title_like_frame();
-    for (const TermGeometry g : {TermGeometry{80, 30, 720, 570}, TermGeometry{80, 30, 800, 480}}) {
+    for (const TermGeometry g : {TermGeometry{80, 30, 720, 570}, TermGeometry{80, 30, 760, 540}}) {
         SCOPED_TRACE(g.xpixel);
         Screen s(30, 80);
         s.feed(encode_frame(f, symbols(ColorDepth::c16), g));
