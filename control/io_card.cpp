@@ -3,24 +3,6 @@
 #include "platform/console/console.h"
 
 namespace tallymoor {
-namespace {
-
-const char* action_word(char choice) {
-    switch (choice) {
-    case 'h':
-        return "hit";
-    case 's':
-        return "stand";
-    case 'd':
-        return "double";
-    case 'p':
-        return "split";
-    default:
-        return "error"; // c included: the hidden key is not advertised
-    }
-}
-
-} // namespace
 
 char fold_key(int key) {
     const char c = static_cast<char>(key);

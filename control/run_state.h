@@ -68,6 +68,23 @@ struct RunState {
     std::array<char, 82> textbuf{};
 };
 
+// The word for an action key: the dialogue's answer to the key and the chart's name for the
+// action. Every key but the four actions is an "error", the hidden c among them.
+constexpr const char* action_word(char choice) {
+    switch (choice) {
+    case 'h':
+        return "hit";
+    case 's':
+        return "stand";
+    case 'd':
+        return "double";
+    case 'p':
+        return "split";
+    default:
+        return "error";
+    }
+}
+
 // Wrapping 16-bit arithmetic, spelled once.
 constexpr int16_t wrap16(int32_t v) {
     return static_cast<int16_t>(static_cast<uint16_t>(v));

@@ -13,21 +13,6 @@ void set_title(pc::titletype& t, const char* text) {
     t.title.back() = '\0';
 }
 
-const char* action_word(char choice) {
-    switch (choice) {
-    case 'd':
-        return "double";
-    case 'h':
-        return "hit";
-    case 'p':
-        return "split";
-    case 's':
-        return "stand";
-    default:
-        return "error";
-    }
-}
-
 void readout(int16_t row, const char* text) {
     pc::_settextposition(row, 50);
     pc::_outtext(text);

@@ -33,14 +33,18 @@ void Painter::covered(int x1, int y1, int x2, int y2) {
             f_.cell(r, c).text = false;
 }
 
-void Painter::fill_rect(int x1, int y1, int x2, int y2, uint8_t color) {
+bool Painter::clip(int& x1, int& y1, int& x2, int& y2) const {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     x1 = std::max(x1, cx1_);
     y1 = std::max(y1, cy1_);
     x2 = std::min(x2, cx2_);
     y2 = std::min(y2, cy2_);
-    if (x1 > x2 || y1 > y2) return;
+    return x1 <= x2 && y1 <= y2;
+}
+
+void Painter::fill_rect(int x1, int y1, int x2, int y2, uint8_t color) {
+    if (!clip(x1, y1, x2, y2)) return;
     for (int y = y1; y <= y2; ++y) {
         auto row = f_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * f_.width;
         std::fill(row + x1, row + x2 + 1, color);
@@ -66,13 +70,7 @@ void Painter::draw_rect(int x1, int y1, int x2, int y2, uint8_t color) {
 
 void Painter::fill_pattern(int x1, int y1, int x2, int y2, uint8_t color,
                            const FillPattern& pattern, std::optional<uint8_t> background) {
-    if (x1 > x2) std::swap(x1, x2);
-    if (y1 > y2) std::swap(y1, y2);
-    x1 = std::max(x1, cx1_);
-    y1 = std::max(y1, cy1_);
-    x2 = std::min(x2, cx2_);
-    y2 = std::min(y2, cy2_);
-    if (x1 > x2 || y1 > y2) return;
+    if (!clip(x1, y1, x2, y2)) return;
     for (int y = y1; y <= y2; ++y) {
         const uint8_t bits = pattern[static_cast<std::size_t>(y & 7)];
         for (int x = x1; x <= x2; ++x) {

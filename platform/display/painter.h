@@ -32,6 +32,8 @@ class Painter {
     void draw_text(int row, int col, std::string_view text, uint8_t fg, uint8_t bg = 0);
 
   private:
+    // Orders the corners and narrows them to the clip; false when nothing is left to draw.
+    bool clip(int& x1, int& y1, int& x2, int& y2) const;
     void covered(int x1, int y1, int x2, int y2); // drops text from cells a drawing touches
     Frame& f_;
     int cx1_, cy1_, cx2_, cy2_;
