@@ -65,21 +65,7 @@ class TerminalBackend final : public ConsoleBackend {
         // Non-canonical mode turns the terminal's end-of-input key into a byte; it still means
         // what it means on an empty line.
         if (tty_ && first == term::eof_char()) return std::nullopt;
-        std::string key(1, static_cast<char>(first));
-        for (;;) {
-            std::size_t len = keystroke_length(key, false);
-            if (len == 0) {
-                const int b = next_byte(kEscapeTimeoutMs, false);
-                if (b >= 0) {
-                    key.push_back(static_cast<char>(b));
-                    continue;
-                }
-                len = keystroke_length(key, true);
-            }
-            pending_.insert(0, key, len, std::string::npos);
-            key.resize(len);
-            return key;
-        }
+        return complete_keystroke(std::string(1, static_cast<char>(first)), kEscapeTimeoutMs);
     }
 
     [[noreturn]] void end_of_input() override { std::exit(0); }
@@ -110,7 +96,8 @@ class TerminalBackend final : public ConsoleBackend {
             }
             // An escape sequence: the answer, or a key pressed meanwhile (an arrow, F5) that
             // must neither be taken for the answer nor swallow the keys after it.
-            std::string seq = read_sequence(static_cast<int>(left));
+            std::string seq =
+                complete_keystroke("\x1b", std::min(static_cast<int>(left), kEscapeTimeoutMs));
             if (is_terminal_reply(seq) && seq.back() == terminator) {
                 reply = std::move(seq);
                 answered = true;
@@ -125,23 +112,22 @@ class TerminalBackend final : public ConsoleBackend {
   private:
     using Clock = std::chrono::steady_clock;
 
-    // The rest of the keystroke an Esc just read begins, as one key read would take it; what
-    // follows it stays for the next read.
-    std::string read_sequence(int timeout_ms) {
-        std::string seq(1, '\x1b');
+    // The whole keystroke that `key`, just read, begins: more bytes are waited for up to
+    // timeout_ms each while they can still belong to it; what follows it stays for the next read.
+    std::string complete_keystroke(std::string key, int timeout_ms) {
         for (;;) {
-            std::size_t len = keystroke_length(seq, false);
+            std::size_t len = keystroke_length(key, false);
             if (len == 0) {
-                const int b = next_byte(std::min(timeout_ms, kEscapeTimeoutMs), false);
+                const int b = next_byte(timeout_ms, false);
                 if (b >= 0) {
-                    seq.push_back(static_cast<char>(b));
+                    key.push_back(static_cast<char>(b));
                     continue;
                 }
-                len = keystroke_length(seq, true);
+                len = keystroke_length(key, true);
             }
-            pending_.insert(0, seq, len, std::string::npos);
-            seq.resize(len);
-            return seq;
+            pending_.insert(0, key, len, std::string::npos);
+            key.resize(len);
+            return key;
         }
     }
 
