@@ -31,9 +31,7 @@ const pc::Frame& title_frame() {
         for (uint32_t c : f.palette)
             unset = unset && c == 0;
         if (unset) // the standard 16 colours, should the display not fill them in
-            f.palette = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                         0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                         0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+            f.palette = pc::kStandardPalette;
         return f;
     }();
     return frame;

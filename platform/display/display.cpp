@@ -38,11 +38,6 @@ constexpr ModeInfo kModes[] = {
 };
 // clang-format on
 
-// The standard 16-colour PC palette, by index.
-constexpr std::array<uint32_t, 16> kPc16 = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 // Two colours: background and foreground.
 constexpr std::array<uint32_t, 2> kMono = {0x000000, 0xFFFFFF};
 // The EGA monochrome attributes black, normal, blinking and intensified; blinking cannot be
@@ -224,7 +219,7 @@ int16_t _setvideomode(int16_t mode) {
         std::copy(kMono4.begin(), kMono4.end(), d.frame->palette.begin());
         break;
     case Palette::pc16:
-        d.frame->palette = kPc16;
+        d.frame->palette = kStandardPalette;
         break;
     }
     d.color = static_cast<int16_t>(m->colors - 1);

@@ -14,6 +14,12 @@ struct TextCell {
     bool text = false; // false: the cell shows pixels only
 };
 
+// The standard 16-colour PC palette, by index (2 green, 7 light grey, 9 light blue, 14 yellow).
+inline constexpr std::array<uint32_t, 16> kStandardPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
 struct Frame {
     int16_t mode = -1;
     int width = 0, height = 0;   // pixels

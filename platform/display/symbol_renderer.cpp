@@ -46,11 +46,6 @@ constexpr std::array<char16_t, 16> kQuadrant = {
     u'\u2597', u'\u259A', u'\u2590', u'\u259C', u'\u2584', u'\u2599', u'\u259F', u'\u2588',
 };
 
-// The PC's standard 16 colours, which the terminal's own 16 colours stand for.
-constexpr std::array<uint32_t, 16> kStandard16 = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 // PC colour order (blue is bit 0) to ANSI order (red is bit 0).
 constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 // clang-format on
@@ -97,7 +92,7 @@ int nearest_256(uint32_t c) {
 int nearest_16(uint32_t c) {
     int best = 0, best_d = 1 << 30;
     for (int i = 0; i < 16; ++i) {
-        const int d = distance2(c, kStandard16[static_cast<std::size_t>(i)]);
+        const int d = distance2(c, kStandardPalette[static_cast<std::size_t>(i)]);
         if (d < best_d) {
             best_d = d;
             best = i;

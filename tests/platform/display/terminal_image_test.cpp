@@ -15,14 +15,9 @@
 namespace pc {
 namespace {
 
-constexpr std::array<uint32_t, 16> kVga = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 Frame title_like_frame() {
     Frame f = make_frame(18, 640, 480, 80, 30, 16);
-    f.palette = kVga;
+    f.palette = kStandardPalette;
     Painter p(f);
     p.fill_rect(50, 50, 588, 428, 9);
     p.draw_rect(60, 60, 578, 418, 7);

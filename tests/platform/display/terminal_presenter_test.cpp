@@ -14,15 +14,10 @@
 namespace pc {
 namespace {
 
-constexpr std::array<uint32_t, 16> kVga = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
 // The title screen's shape in mode 18: panel, two outlines, text bands from column 20.
 Frame title_like_frame() {
     Frame f = make_frame(18, 640, 480, 80, 30, 16);
-    f.palette = kVga;
+    f.palette = kStandardPalette;
     Painter p(f);
     p.fill_rect(50, 50, 588, 428, 9);
     p.draw_rect(60, 60, 578, 418, 7);
@@ -169,7 +164,7 @@ TEST(TerminalSymbols, WithoutColourTheTextStillReads) {
 TEST(TerminalSymbols, EachPcColourIsItsOwnTerminalColourInSixteen) {
     // Stripes of the 16 colours, five cells each; PC blue is bit 0, ANSI red is.
     Frame f = make_frame(18, 640, 480, 80, 30, 16);
-    f.palette = kVga;
+    f.palette = kStandardPalette;
     Painter p(f);
     for (int c = 0; c < 16; ++c)
         p.fill_rect(c * 40, 0, c * 40 + 39, 479, static_cast<uint8_t>(c));
@@ -254,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TerminalSymbols, TextRowsThatShareATerminalRowAreMovedApart) {
     // 30 text rows into 15 terminal rows: five consecutive lines still show, one a row.
     Frame f = make_frame(18, 640, 480, 80, 30, 16);
-    f.palette = kVga;
+    f.palette = kStandardPalette;
     Painter p(f);
     const char* lines[] = {"line one", "line two", "line three", "line four", "line five"};
     for (int i = 0; i < 5; ++i)
@@ -274,7 +269,7 @@ TEST(TerminalSymbols, TextRowsThatShareATerminalRowAreMovedApart) {
 TEST(TerminalSymbols, LabelsApartShareATerminalRowAndKeepTheirPlace) {
     // Text rows 4 and 5 both land on terminal row 2 of 15; standing apart, neither moves.
     Frame f = make_frame(18, 640, 480, 80, 30, 16);
-    f.palette = kVga;
+    f.palette = kStandardPalette;
     Painter p(f);
     p.draw_text(4, 2, "left", 15, 0);
     p.draw_text(5, 60, "right", 15, 0);
@@ -286,7 +281,7 @@ TEST(TerminalSymbols, LabelsApartShareATerminalRowAndKeepTheirPlace) {
 
 TEST(TerminalSymbols, CodePage437ShowsAsUnicode) {
     Frame f = make_frame(18, 640, 480, 80, 30, 16);
-    f.palette = kVga;
+    f.palette = kStandardPalette;
     Painter(f).draw_text(0, 0, "\x01\xdb\xb0\xc9\xe3\x9c", 7, 0);
     Screen s(30, 80);
     s.feed(encode_frame(f, symbols(ColorDepth::c256), {80, 30, 0, 0}));
@@ -311,7 +306,8 @@ TEST_P(TerminalResample, OnePixelLinesSurviveScaling) {
     std::vector<uint8_t> src(static_cast<std::size_t>(c.w * c.h), 1);
     for (int i = 0; i < (c.vertical ? c.h : c.w); ++i)
         src[static_cast<std::size_t>(c.vertical ? i * c.w + c.at : c.at * c.w + i)] = 7;
-    const std::vector<uint8_t> out = resample_indices(src.data(), c.w, c.h, c.ow, c.oh, kVga, 16);
+    const std::vector<uint8_t> out =
+        resample_indices(src.data(), c.w, c.h, c.ow, c.oh, kStandardPalette, 16);
     ASSERT_EQ(out.size(), static_cast<std::size_t>(c.ow * c.oh));
     // Every output row (or column) crosses the line, once when shrinking.
     const int across = c.vertical ? c.oh : c.ow, along = c.vertical ? c.ow : c.oh;
@@ -338,9 +334,9 @@ TEST(TerminalResample, SameSizeIsTheSourceAndFlatAreasStayFlat) {
     std::vector<uint8_t> src(64 * 32);
     for (std::size_t i = 0; i < src.size(); ++i)
         src[i] = static_cast<uint8_t>(i % 5);
-    EXPECT_EQ(resample_indices(src.data(), 64, 32, 64, 32, kVga, 16), src);
+    EXPECT_EQ(resample_indices(src.data(), 64, 32, 64, 32, kStandardPalette, 16), src);
     std::vector<uint8_t> flat(64 * 32, 9);
-    const auto out = resample_indices(flat.data(), 64, 32, 10, 7, kVga, 16);
+    const auto out = resample_indices(flat.data(), 64, 32, 10, 7, kStandardPalette, 16);
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 9; }));
 }
 
@@ -350,7 +346,7 @@ TEST(TerminalResample, PatternsLookLikeTheirMixAndCornersKeepTheirColours) {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
             hatch[static_cast<std::size_t>(y * 64 + x)] = (x + y) % 4 == 0 ? 15 : 0;
-    const auto out = resample_indices(hatch.data(), 64, 64, 16, 8, kVga, 16);
+    const auto out = resample_indices(hatch.data(), 64, 64, 16, 8, kStandardPalette, 16);
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 8; }));
 
     // Where a blue area meets black at a corner, each region takes one of the two.
@@ -358,7 +354,7 @@ TEST(TerminalResample, PatternsLookLikeTheirMixAndCornersKeepTheirColours) {
     for (int y = 18; y < 64; ++y)
         for (int x = 18; x < 64; ++x)
             corner[static_cast<std::size_t>(y * 64 + x)] = 9;
-    const auto shrunk = resample_indices(corner.data(), 64, 64, 16, 8, kVga, 16);
+    const auto shrunk = resample_indices(corner.data(), 64, 64, 16, 8, kStandardPalette, 16);
     EXPECT_TRUE(
         std::all_of(shrunk.begin(), shrunk.end(), [](uint8_t v) { return v == 0 || v == 9; }));
 }
