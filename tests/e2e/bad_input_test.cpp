@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/program_texts.h"
 #include "e2e/pty_harness.h"
 #include "platform/console/keystroke.h"
 
@@ -23,10 +24,10 @@ using namespace std::chrono_literals;
 using tm_e2e::contains_in_order;
 using tm_e2e::PtySession;
 
-const std::string kFirst = " 1st card your hand (1,2,...,11) ENTER";
-const std::string kAction = " h for hit s for stand  d for Double  p for Split    ENTER ";
-const std::string kQuit = " press [q] to quit ";
-const std::string kChart = "Players Hand Vs Dealers Upcard";
+using tm_e2e::kAction;
+using tm_e2e::kChart;
+using tm_e2e::kFirst;
+using tm_e2e::kQuit;
 
 // The read-out's first two lines for a position.
 std::vector<std::string> readout_lines(int upcard, int card1, int card2) {

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <vector>
 
+#include "e2e/program_texts.h"
 #include "e2e/pty_harness.h"
 
 namespace {
@@ -15,12 +16,12 @@ using namespace std::chrono_literals;
 using tm_e2e::contains_in_order;
 using tm_e2e::PtySession;
 
-const std::string kFirst = " 1st card your hand (1,2,...,11) ENTER";
-const std::string kSecond = " 2nd card your hand (1,2,...,11) ENTER";
-const std::string kUpcard = " Dealers upcard (1,2,...,11) ENTER";
-const std::string kAction = " h for hit s for stand  d for Double  p for Split    ENTER ";
-const std::string kWait = " Please Wait !!";
-const std::string kQuit = " press [q] to quit ";
+using tm_e2e::kAction;
+using tm_e2e::kFirst;
+using tm_e2e::kQuit;
+using tm_e2e::kSecond;
+using tm_e2e::kUpcard;
+using tm_e2e::kWait;
 
 std::string trimmed(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
