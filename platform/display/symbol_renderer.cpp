@@ -474,12 +474,18 @@ std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, 
                         ++y;
                     if (y == y1) spans |= 1u << c;
                 }
-                // A line is a colour across the whole region that covers at most half of it.
+                // A line is a colour across the whole region that covers at most half of it and
+                // is rarer in the picture than the colour it crosses: a strip of background
+                // between a bar and its neighbour is no line, and must not hide the bar.
                 const int area = (x1 - x0) * (y1 - y0);
+                int most = 0;
+                for (int c = 1; c < 16; ++c)
+                    if (count[static_cast<std::size_t>(c)] > count[static_cast<std::size_t>(most)])
+                        most = c;
                 int best = -1;
                 for (int c = 0; c < 16; ++c)
                     if (((spans >> c) & 1u) && 2 * count[static_cast<std::size_t>(c)] <= area &&
-                        better(c, best, true, count))
+                        c != most && rarer(c, most) && better(c, best, true, count))
                         best = c;
                 // Areas meeting at an edge or a corner change colour at most once along any
                 // row or column; a fill pattern changes more often.

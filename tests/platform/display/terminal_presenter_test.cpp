@@ -340,6 +340,23 @@ TEST(TerminalResample, SameSizeIsTheSourceAndFlatAreasStayFlat) {
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 9; }));
 }
 
+TEST(TerminalResample, AStripOfBackgroundIsNoLineAndABarKeepsItsColour) {
+    // Black screen; a light red bar 16 px tall whose region also holds the 2-px gap above it,
+    // and a one-pixel white frame line, which is a line and must stay.
+    std::vector<uint8_t> src(64 * 40, 0);
+    for (int y = 12; y < 28; ++y)
+        for (int x = 8; x < 40; ++x)
+            src[static_cast<std::size_t>(y * 64 + x)] = 12;
+    for (int x = 0; x < 64; ++x)
+        src[static_cast<std::size_t>(35 * 64 + x)] = 15;
+    const auto out = resample_indices(src.data(), 64, 40, 16, 4, kStandardPalette, 16);
+    for (int x = 2; x < 10; ++x) {
+        EXPECT_EQ(out[static_cast<std::size_t>(16 + x)], 12) << "bar, column " << x;
+        EXPECT_EQ(out[static_cast<std::size_t>(48 + x)], 15) << "frame line, column " << x;
+    }
+    EXPECT_EQ(out[16 + 12], 0); // beside the bar, still background
+}
+
 TEST(TerminalResample, PatternsLookLikeTheirMixAndCornersKeepTheirColours) {
     // A white-on-black diagonal hatch, one pixel in four, reads as dark grey (8), not as black.
     std::vector<uint8_t> hatch(64 * 64);
