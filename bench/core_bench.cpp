@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "control/main_loop.h"
 #include "control/run_state.h"
-#include "evaluation/action.h"
-#include "evaluation/stand.h"
 #include "simulation/card_source.h"
 #include "simulation/hands.h"
 
@@ -43,10 +42,7 @@ RunState entered(const Position& pos) {
 void whole_run(RunState& rs) {
     tallymoor::srand(kSeed);
     tallymoor::init(rs);
-    tallymoor::histog(rs);
-    tallymoor::playstd(rs);
-    if (rs.choice != 's') tallymoor::playhit(rs);
-    tallymoor::evifhit(rs);
+    tallymoor::evaluate_position(rs);
 }
 
 // Generator steps that one run of this position takes: walk the stream from the seed until it

@@ -11,6 +11,13 @@
 
 namespace tallymoor {
 
+void evaluate_position(RunState& rs) {
+    histog(rs);
+    playstd(rs);
+    if (rs.choice != 's') playhit(rs);
+    evifhit(rs);
+}
+
 int run_program(RunState& rs) {
     graphics_mode(rs);
     plate1(rs);
@@ -21,10 +28,7 @@ int run_program(RunState& rs) {
         rs.nrun = wrap16(rs.nrun + 1);
         init(rs);
         io_card(rs);
-        histog(rs);
-        playstd(rs);
-        if (rs.choice != 's') playhit(rs);
-        evifhit(rs);
+        evaluate_position(rs);
         graphics_mode(rs);
         graf_hi(rs);
         pc::write_line(" press [q] to quit ");

@@ -5,9 +5,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "control/main_loop.h"
 #include "control/run_state.h"
-#include "evaluation/action.h"
-#include "evaluation/stand.h"
 #include "simulation/card_source.h"
 #include "simulation/hands.h"
 
@@ -41,10 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     srand(seed);
     init(rs);
-    histog(rs);
-    playstd(rs);
-    if (rs.choice != 's') playhit(rs);
-    evifhit(rs);
+    evaluate_position(rs);
 
     require(std::accumulate(rs.dhist.begin(), rs.dhist.end(), 0) == rs.nhand);
     require(std::accumulate(rs.phist.begin(), rs.phist.end(), 0) == rs.nhand);

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "evaluation/action.h"
-#include "evaluation/stand.h"
+#include "control/main_loop.h"
 #include "simulation/card_source.h"
 #include "simulation/hands.h"
 
@@ -32,10 +31,7 @@ void enter(RunState& rs, int16_t card1, int16_t card2, int16_t upcard, char choi
 void run(RunState& rs, uint16_t seed) {
     srand(seed);
     init(rs);
-    histog(rs);
-    playstd(rs);
-    if (rs.choice != 's') playhit(rs);
-    evifhit(rs);
+    evaluate_position(rs);
 }
 
 int sum(const Tally& t) {
