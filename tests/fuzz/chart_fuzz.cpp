@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/fuzz_input.h"
 #include "platform/chart/pgchart.h"
 #include "platform/display/display.h"
 #include "platform/display/painter.h"
 
 namespace {
+
+using tm_fuzz::require;
 
 constexpr int16_t kModes[] = {6, 8, 15, 16, 18, 64};
 
@@ -24,10 +27,6 @@ struct Reader {
             d[i] = byte();
     }
 };
-
-void require(bool ok) {
-    if (!ok) std::abort();
-}
 
 } // namespace
 

@@ -7,23 +7,12 @@
 
 #include "control/main_loop.h"
 #include "control/run_state.h"
+#include "fuzz/fuzz_input.h"
 #include "simulation/card_source.h"
 #include "simulation/hands.h"
 
-namespace {
-
-int16_t take16(const uint8_t*& p, const uint8_t* end) {
-    uint16_t v = 0;
-    for (int k = 0; k < 2 && p < end; ++k)
-        v = static_cast<uint16_t>(v << 8 | *p++);
-    return static_cast<int16_t>(v);
-}
-
-void require(bool ok) {
-    if (!ok) std::abort();
-}
-
-} // namespace
+using tm_fuzz::require;
+using tm_fuzz::take16;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace tallymoor;

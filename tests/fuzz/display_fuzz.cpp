@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "fuzz/fuzz_input.h"
 #include "platform/console/console.h"
 #include "platform/display/display.h"
 #include "platform/display/presenter.h"
@@ -13,16 +14,8 @@
 
 namespace {
 
-int16_t take16(const uint8_t*& p, const uint8_t* end) {
-    uint16_t v = 0;
-    for (int k = 0; k < 2 && p < end; ++k)
-        v = static_cast<uint16_t>(v << 8 | *p++);
-    return static_cast<int16_t>(v);
-}
-
-void require(bool ok) {
-    if (!ok) std::abort();
-}
+using tm_fuzz::require;
+using tm_fuzz::take16;
 
 // Coordinates mostly near the screen, now and then anywhere in 16 bits.
 int16_t coord(const uint8_t*& p, const uint8_t* end) {

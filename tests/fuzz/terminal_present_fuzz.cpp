@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/fuzz_input.h"
 #include "platform/display/frame.h"
 #include "platform/display/terminal_presenter.h"
 
 namespace {
+
+using tm_fuzz::require;
 
 struct Input {
     const uint8_t* p;
@@ -17,10 +20,6 @@ struct Input {
     unsigned byte() { return p < end ? *p++ : 0u; }
     unsigned word() { return byte() << 8 | byte(); }
 };
-
-void require(bool ok) {
-    if (!ok) std::abort();
-}
 
 struct Shape {
     int16_t mode;
