@@ -11,20 +11,12 @@
 #include "platform/display/painter.h"
 #include "platform/display/terminal_encoders.h"
 #include "platform/display/terminal_presenter.h"
+#include "support/title_frame.h"
 
 namespace pc {
 namespace {
 
-Frame title_like_frame() {
-    Frame f = make_frame(18, 640, 480, 80, 30, 16);
-    f.palette = kStandardPalette;
-    Painter p(f);
-    p.fill_rect(50, 50, 588, 428, 9);
-    p.draw_rect(60, 60, 578, 418, 7);
-    p.draw_rect(70, 70, 568, 408, 7);
-    p.draw_text(9, 19, " Blackjack Strategy Using Expected Value    ", 14, 0);
-    return f;
-}
+using tm_test::title_like_frame;
 
 // What a sixel terminal would paint: colour register per pixel (-1 untouched), and the
 // registers' colours in percent.

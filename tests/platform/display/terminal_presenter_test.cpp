@@ -10,23 +10,12 @@
 #include "platform/display/painter.h"
 #include "platform/display/terminal_encoders.h"
 #include "platform/display/terminal_presenter.h"
+#include "support/title_frame.h"
 
 namespace pc {
 namespace {
 
-// The title screen's shape in mode 18: panel, two outlines, text bands from column 20.
-Frame title_like_frame() {
-    Frame f = make_frame(18, 640, 480, 80, 30, 16);
-    f.palette = kStandardPalette;
-    Painter p(f);
-    p.fill_rect(50, 50, 588, 428, 9);
-    p.draw_rect(60, 60, 578, 418, 7);
-    p.draw_rect(70, 70, 568, 408, 7);
-    p.draw_text(9, 19, " Blackjack Strategy Using Expected Value    ", 14, 0);
-    p.draw_text(10, 19, "Expected Value is Probability times Payout  ", 14, 0);
-    p.draw_text(19, 19, "             Hit Any Key                    ", 14, 0);
-    return f;
-}
+using tm_test::title_like_frame;
 
 // A terminal of the given size that records what scrolls off its top.
 class Screen {
