@@ -119,21 +119,24 @@ void init(RunState& rs) {
     rs.pbj = 0;
 }
 
+namespace {
+
+// nhand hands of one side, each played to its end and tallied by its final total.
+void pass(RunState& rs, int16_t side, void (*play)(RunState&), Tally& tally) {
+    rs.side = side;
+    for (uint16_t n = 0; n < rs.nhand; ++n) {
+        play(rs);
+        if (rs.total > 21) rs.total = 22;
+        int16_t& entry = tally[static_cast<std::size_t>(tally_index(rs.total))];
+        entry = wrap16(entry + 1);
+    }
+}
+
+} // namespace
+
 void histog(RunState& rs) {
-    rs.side = 0;
-    for (uint16_t n = 0; n < rs.nhand; ++n) {
-        play_dealer(rs);
-        if (rs.total > 21) rs.total = 22;
-        int16_t& entry = rs.dhist[static_cast<std::size_t>(tally_index(rs.total))];
-        entry = wrap16(entry + 1);
-    }
-    rs.side = 1;
-    for (uint16_t n = 0; n < rs.nhand; ++n) {
-        play_player(rs);
-        if (rs.total > 21) rs.total = 22;
-        int16_t& entry = rs.phist[static_cast<std::size_t>(tally_index(rs.total))];
-        entry = wrap16(entry + 1);
-    }
+    pass(rs, 0, play_dealer, rs.dhist);
+    pass(rs, 1, play_player, rs.phist);
     // The table is read only after the passes, and the final counts give the same table that
     // refreshing it after every hand would; with no hands at all it is left as it was.
     if (rs.nhand > 0) fill_chart(rs);
