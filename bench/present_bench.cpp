@@ -27,11 +27,6 @@ const pc::Frame& title_frame() {
         tallymoor::plate1(rs);
         pc::Frame f = *pc::active_frame();
         pc::_setvideomode(pc::_DEFAULTMODE);
-        bool unset = true;
-        for (uint32_t c : f.palette)
-            unset = unset && c == 0;
-        if (unset) // the standard 16 colours, should the display not fill them in
-            f.palette = pc::kStandardPalette;
         return f;
     }();
     return frame;
@@ -43,8 +38,7 @@ void report(benchmark::State& state, std::size_t bytes) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void BM_Symbols(benchmark::State& state, pc::ColorDepth depth) {
-    const pc::TerminalCaps caps{pc::PixelProtocol::none, depth, false};
+void present(benchmark::State& state, const pc::TerminalCaps& caps) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string out = pc::encode_frame(title_frame(), caps, kTerm);
@@ -53,19 +47,16 @@ void BM_Symbols(benchmark::State& state, pc::ColorDepth depth) {
     }
     report(state, bytes);
 }
+
+void BM_Symbols(benchmark::State& state, pc::ColorDepth depth) {
+    present(state, {pc::PixelProtocol::none, depth, false});
+}
 BENCHMARK_CAPTURE(BM_Symbols, truecolor, pc::ColorDepth::truecolor)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Symbols, 256, pc::ColorDepth::c256)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Symbols, 16, pc::ColorDepth::c16)->Unit(benchmark::kMicrosecond);
 
 void BM_Image(benchmark::State& state, pc::PixelProtocol protocol) {
-    const pc::TerminalCaps caps{protocol, pc::ColorDepth::truecolor, false};
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string out = pc::encode_frame(title_frame(), caps, kTerm);
-        bytes = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    report(state, bytes);
+    present(state, {protocol, pc::ColorDepth::truecolor, false});
 }
 BENCHMARK_CAPTURE(BM_Image, sixel, pc::PixelProtocol::sixel)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Image, kitty, pc::PixelProtocol::kitty)->Unit(benchmark::kMicrosecond);
