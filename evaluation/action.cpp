@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "simulation/card_source.h"
+#include "core/card_source.h"
 
 namespace tallymoor {
 namespace {

@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "simulation/card_source.h"
+#include "core/card_source.h"
 #include "simulation/hands.h"
 
 namespace tallymoor {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "control/main_loop.h"
-#include "simulation/card_source.h"
+#include "core/card_source.h"
 #include "simulation/hands.h"
 
 namespace tallymoor {

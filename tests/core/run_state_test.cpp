@@ -1,4 +1,4 @@
-#include "control/run_state.h"
+#include "core/run_state.h"
 
 #include <gtest/gtest.h>
 

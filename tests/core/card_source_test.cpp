@@ -1,4 +1,4 @@
-#include "simulation/card_source.h"
+#include "core/card_source.h"
 
 #include <gtest/gtest.h>
 
