@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,6 +136,24 @@ TEST(GrafHi, FailedChartReportsAndDoesNotWait) {
     // The quit prompt that follows continues the message's line.
     pc::write_line(" press [q] to quit ");
     EXPECT_EQ(con.output(), "Error:  can't draw chart press [q] to quit \n");
+}
+
+// The read-out is written at rows 10-14 from column 50 once the chart stands; in every mode the
+// program draws charts in, the chart itself leaves those cells empty even with every bar at
+// full length, so the read-out hides no bar and no part of the legend.
+TEST(ResultsChart, LeavesTheReadoutCellsClear) {
+    RunState rs = position('h', 0.45f, 0.46f);
+    rs.hvalues.fill(100.0f);
+    for (const int16_t mode : std::array<int16_t, 5>{8, 15, 16, 18, 64}) {
+        SCOPED_TRACE(mode);
+        pc::_setvideomode(mode);
+        ASSERT_EQ(results_chart(rs), 0);
+        const pc::Frame& f = *pc::active_frame();
+        for (int y = 9 * f.cell_h; y < 14 * f.cell_h; ++y)
+            for (int x = 49 * f.cell_w; x < 70 * f.cell_w; ++x)
+                ASSERT_EQ(f.pixel(x, y), 0) << x << "," << y;
+    }
+    pc::_setvideomode(pc::_DEFAULTMODE);
 }
 
 } // namespace
