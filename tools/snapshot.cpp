@@ -12,7 +12,9 @@
 //
 // The pictures of the README:
 //   tallymoor_snapshot -f 1 -o docs/title.png x
-//   tallymoor_snapshot -f 2 -o docs/chart.png '10\n6\n10\nhxq'
+//   tallymoor_snapshot -f 2 -o docs/chart.png ' 10\n6\n10\nh\r q  '
+//
+// The first byte answers the title screen's key wait, so the position's lines start after it.
 #include <png.h>
 
 #include <cerrno>

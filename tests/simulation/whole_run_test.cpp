@@ -153,5 +153,22 @@ TEST(WholeRun, AFarNegativeStartPlaysEveryHand) {
     }
 }
 
+// A run of no hands tallies nothing and values nothing: every figure stays 0, none is a
+// quotient of nothing by nothing (the sanitizer build catches a NaN turned into a count).
+TEST(WholeRun, NoHandsLeaveEveryFigureAtZero) {
+    for (const char key : {'h', 's', 'd', 'p', 'c', 'x'}) {
+        SCOPED_TRACE(key);
+        RunState rs;
+        rs.nhand = 0;
+        enter(rs, 10, 11, 10, key);
+        run(rs, 12345);
+        EXPECT_EQ(rs.evhit, 0.0f);
+        EXPECT_EQ(rs.nwin, 0);
+        EXPECT_EQ(rs.ntie, 0);
+        for (const float v : rs.hvalues)
+            EXPECT_EQ(v, 0.0f);
+    }
+}
+
 } // namespace
 } // namespace tallymoor
