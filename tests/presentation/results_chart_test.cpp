@@ -10,6 +10,7 @@
 #include "platform/console/console.h"
 #include "platform/display/display.h"
 #include "presentation/video_setup.h"
+#include "support/scripted_console.h"
 
 namespace tallymoor {
 namespace {
@@ -18,41 +19,18 @@ namespace {
 // leaves the graphics mode before it returns.
 class KeyWaitConsole {
   public:
-    KeyWaitConsole() { previous_ = pc::install_console_backend(std::make_unique<Backend>(s_)); }
-    ~KeyWaitConsole() { pc::install_console_backend(std::move(previous_)); }
-    KeyWaitConsole(const KeyWaitConsole&) = delete;
-    KeyWaitConsole& operator=(const KeyWaitConsole&) = delete;
-
-    int key_reads() const { return s_->key_reads; }
-    const std::optional<pc::Frame>& frame_at_key() const { return s_->frame; }
-    const std::string& output() const {
-        pc::flush_output();
-        return s_->output;
+    KeyWaitConsole() : con_(std::string(16, 'k')) {
+        con_.on_key_wait([this] {
+            if (const pc::Frame* f = pc::active_frame()) frame_ = *f;
+        });
     }
+    int key_reads() const { return con_.key_reads(); }
+    const std::optional<pc::Frame>& frame_at_key() const { return frame_; }
+    std::string output() const { return con_.output(); }
 
   private:
-    struct State {
-        int key_reads = 0;
-        std::optional<pc::Frame> frame;
-        std::string output;
-    };
-    class Backend final : public pc::ConsoleBackend {
-      public:
-        explicit Backend(std::shared_ptr<State> s) : s_(std::move(s)) {}
-        void write(std::string_view bytes) override { s_->output.append(bytes); }
-        bool read_line(std::string&) override { return false; }
-        std::optional<std::string> read_key(bool) override {
-            ++s_->key_reads;
-            if (const pc::Frame* f = pc::active_frame()) s_->frame = *f;
-            return std::string("k");
-        }
-        [[noreturn]] void end_of_input() override { throw pc::EndOfInput{}; }
-
-      private:
-        std::shared_ptr<State> s_;
-    };
-    std::shared_ptr<State> s_ = std::make_shared<State>();
-    std::unique_ptr<pc::ConsoleBackend> previous_;
+    tm_test::ScriptedConsole con_;
+    std::optional<pc::Frame> frame_;
 };
 
 std::string cells(const pc::Frame& f, int row, int col, std::size_t n) { // 1-based, as typed
