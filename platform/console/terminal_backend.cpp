@@ -18,6 +18,13 @@ namespace {
 // How long the rest of an escape sequence may take to follow its Esc before the Esc is a key
 // of its own.
 constexpr int kEscapeTimeoutMs = 100;
+// Once a control sequence has begun (ESC [, or an 8-bit CSI), how long each of its bytes may
+// take to follow the last. A keyboard sends a sequence at once; a terminal's answer may come in
+// pieces, slowly over a slow line, and must not be broken up into keys by a short wait.
+constexpr int kSequenceGapMs = 500;
+// A control sequence is kept up to this length (a terminal's longest answer is far shorter);
+// bytes of a runaway one past it are read and dropped up to its end, never left for the keys.
+constexpr std::size_t kMaxSequence = 4096;
 // A terminal keeps at most 4095 characters of a line and drops the rest up to its line feed. A
 // file or a pipe has no such limit, and may never end a line at all (/dev/zero): the same cut,
 // further out, keeps memory bounded. Nothing a user types comes near it.
@@ -81,6 +88,8 @@ class TerminalBackend final : public ConsoleBackend {
         std::string held = std::move(pending_);
         pending_.clear();
         std::string typed, reply;
+        // The answer must begin within timeout_ms; once it has begun it is read to its end,
+        // however long it takes, as long as its bytes keep coming.
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
         bool answered = false;
         while (!answered) {
@@ -90,20 +99,18 @@ class TerminalBackend final : public ConsoleBackend {
             if (left <= 0) break;
             const int b = next_byte(static_cast<int>(left), false);
             if (b < 0) break;
-            if (b != '\x1b') {
-                typed.push_back(static_cast<char>(b));
-                continue;
-            }
-            // An escape sequence: the answer, or a key pressed meanwhile (an arrow, F5) that
+            // An Esc now is most likely the answer, so what follows it may take as long as the
+            // rest of a sequence; it may also be a key pressed meanwhile (an arrow, F5), which
             // must neither be taken for the answer nor swallow the keys after it.
             std::string seq =
-                complete_keystroke("\x1b", std::min(static_cast<int>(left), kEscapeTimeoutMs));
-            if (is_terminal_reply(seq) && seq.back() == terminator) {
-                reply = std::move(seq);
-                answered = true;
-            } else {
+                complete_keystroke(std::string(1, static_cast<char>(b)), kSequenceGapMs);
+            if (!is_terminal_reply(seq)) {
                 typed += seq;
+            } else if (seq.back() == terminator && seq.size() > 1) {
+                reply = seven_bit_reply(seq);
+                answered = true;
             }
+            // Any other answer, or a cut-off one, is no key: dropped.
         }
         pending_ = held + typed + pending_;
         return answered ? reply : std::string();
@@ -112,15 +119,32 @@ class TerminalBackend final : public ConsoleBackend {
   private:
     using Clock = std::chrono::steady_clock;
 
-    // The whole keystroke that `key`, just read, begins: more bytes are waited for up to
-    // timeout_ms each while they can still belong to it; what follows it stays for the next read.
-    std::string complete_keystroke(std::string key, int timeout_ms) {
+    // The whole keystroke that `key`, just read, begins: more bytes are waited for while they
+    // can still belong to it, up to esc_timeout_ms for the byte after an Esc or a UTF-8 lead
+    // byte and up to kSequenceGapMs each inside a control sequence; what follows it stays for
+    // the next read.
+    std::string complete_keystroke(std::string key, int esc_timeout_ms) {
+        bool runaway = false; // past kMaxSequence: the rest is read up to its end and dropped
         for (;;) {
             std::size_t len = keystroke_length(key, false);
             if (len == 0) {
-                const int b = next_byte(timeout_ms, false);
+                const bool in_sequence = csi_introducer_length(key) > 0;
+                const int b = next_byte(in_sequence ? kSequenceGapMs : esc_timeout_ms, false);
                 if (b >= 0) {
-                    key.push_back(static_cast<char>(b));
+                    if (!runaway) {
+                        key.push_back(static_cast<char>(b));
+                    } else if (b < 0x20 || b > 0x3F) {
+                        // The end of the runaway sequence: its final byte, or a byte that
+                        // can be no part of it and stays for the next read.
+                        if (b >= 0x40 && b <= 0x7E)
+                            key.push_back(static_cast<char>(b));
+                        else
+                            pending_.insert(0, 1, static_cast<char>(b));
+                        return key;
+                    }
+                    if (in_sequence && key.size() >= kMaxSequence &&
+                        keystroke_length(key, false) == 0)
+                        runaway = true;
                     continue;
                 }
                 len = keystroke_length(key, true);
