@@ -47,18 +47,22 @@ bench: deps-test
 	./build-release/tallymoor_bench
 
 # What a user installs: the programs alone, optimised, installed stripped under PREFIX, inside
-# DESTDIR when it is set (a staging directory). uninstall removes exactly the files the last
-# install listed in build-dist/install_manifest.txt.
+# DESTDIR when it is set (a staging directory). Every file installed is added, with its DESTDIR,
+# to build-dist/installed-files.txt, and uninstall removes exactly those files.
 PREFIX ?= /usr/local
+INSTALLED = build-dist/installed-files.txt
 dist: deps-run
 	cmake --preset dist >/dev/null
 	cmake --build --preset dist -j $(JOBS)
 
 install: dist
 	DESTDIR="$(DESTDIR)" cmake --install build-dist --prefix "$(PREFIX)" --strip
+	{ [ ! -f $(INSTALLED) ] || cat $(INSTALLED); \
+	  sed 's|^|$(DESTDIR)|' build-dist/install_manifest.txt; } | sort -u > $(INSTALLED).new
+	mv $(INSTALLED).new $(INSTALLED)
 
 uninstall:
-	cmake -DMANIFEST=build-dist/install_manifest.txt -P packaging/uninstall.cmake
+	cmake -DMANIFEST=$(INSTALLED) -DDESTDIR= -P packaging/uninstall.cmake
 
 # The Debian package, in build-dist/package/.
 package: deps-package

@@ -23,7 +23,8 @@ add_custom_target(man_pages ALL DEPENDS ${tm_man_outputs})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Removes what the last install from this build directory put in place, file by file, from the
-# list CMake kept of it.
+# list CMake kept of it; under the same DESTDIR, as that list leaves it out. (make uninstall keeps
+# its own list, with the DESTDIR of every install.)
 add_custom_target(uninstall
     COMMAND ${CMAKE_COMMAND} -DMANIFEST=${CMAKE_BINARY_DIR}/install_manifest.txt
             -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake

@@ -1,21 +1,41 @@
-# cmake -DMANIFEST=<build>/install_manifest.txt -P uninstall.cmake
-# Removes every file the manifest lists, and nothing else: the directories stay, since an install
-# into /usr/local or /usr finds most of them there already and cannot tell which ones it made.
+# cmake -DMANIFEST=<list of installed files> [-DDESTDIR=<staging directory>] -P uninstall.cmake
+# Removes every file the list names, under DESTDIR (the variable, else the environment's, as for
+# cmake --install), and nothing else. Of the directories only the project's own go, such as
+# share/doc/tallymoor, once empty: an install into /usr/local or /usr finds the others there
+# already and cannot tell which ones it made. The list goes too, once every file on it is gone.
 if(NOT EXISTS "${MANIFEST}")
     message(STATUS "Nothing to uninstall: no ${MANIFEST}")
     return()
 endif()
+if(NOT DEFINED DESTDIR)
+    set(DESTDIR "$ENV{DESTDIR}")
+endif()
 file(STRINGS "${MANIFEST}" files)
 set(failed "")
+set(own_dirs "")
 foreach(f ${files})
+    set(f "${DESTDIR}${f}")
     if(IS_SYMLINK "${f}" OR EXISTS "${f}")
         message(STATUS "Removing ${f}")
         file(REMOVE "${f}")
+        get_filename_component(dir "${f}" DIRECTORY)
+        get_filename_component(dir_name "${dir}" NAME)
+        if(dir_name STREQUAL "tallymoor")
+            list(APPEND own_dirs "${dir}")
+        endif()
         if(IS_SYMLINK "${f}" OR EXISTS "${f}")
             list(APPEND failed "${f}")
         endif()
     else()
         message(STATUS "Already gone: ${f}")
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES own_dirs)
+foreach(dir ${own_dirs})
+    file(GLOB left LIST_DIRECTORIES true "${dir}/*" "${dir}/.*")
+    if(IS_DIRECTORY "${dir}" AND NOT left)
+        message(STATUS "Removing ${dir}/")
+        file(REMOVE_RECURSE "${dir}")
     endif()
 endforeach()
 if(failed)
