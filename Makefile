@@ -71,4 +71,4 @@ package: deps-package
 	cpack --preset dist
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-release build-dist
+	rm -rf build build-sanitize build-fuzz build-release build-dist build-plain-gcc build-plain-clang
