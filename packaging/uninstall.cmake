@@ -3,6 +3,7 @@
 # cmake --install), and nothing else. Of the directories only the project's own go, such as
 # share/doc/tallymoor, once empty: an install into /usr/local or /usr finds the others there
 # already and cannot tell which ones it made. The list goes too, once every file on it is gone.
+cmake_minimum_required(VERSION 3.25)
 if(NOT EXISTS "${MANIFEST}")
     message(STATUS "Nothing to uninstall: no ${MANIFEST}")
     return()
