@@ -43,11 +43,12 @@ constexpr ScreenLine kStrategy[] = {
     {25, kHitAnyKey},
 };
 
+// The about screen's own lines: the program's name and the game it plays.
 constexpr ScreenLine kAbout[] = {
     {10, "                                            "},
-    {11, "Tallymoor Blackjack Advisor                 "},
-    {12, "Moorside Lane, Counting House               "},
-    {13, "Tallymoor                                   "},
+    {11, "Tallymoor: infinite deck, no peek,          "},
+    {12, "dealer stands on every 17, blackjack 3 to 2,"},
+    {13, "double = one card, split = one hand per bet "},
     {18, "Every figure is an estimate from 4000 hands "},
     {20, kHitAnyKey},
 };

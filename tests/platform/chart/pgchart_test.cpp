@@ -235,7 +235,7 @@ TEST_F(PgChartBars, LengthsFollowTheScaledAxis) {
         const double span = dw.x2 - dw.x1;
         for (int s = 0; s < 2; ++s)
             for (int k = 0; k < 7; ++k) {
-                const double v = c.v[static_cast<std::size_t>(7 * s + k)];
+                const double v = static_cast<double>(c.v[static_cast<std::size_t>(7 * s + k)]);
                 const Bar b = bar(f, dw, k, series_color(s));
                 if (v == 0.0) {
                     EXPECT_FALSE(b.found) << "series " << s << " category " << k;
@@ -422,8 +422,9 @@ TEST_F(PgChartLayout, ModeSixteenCutsTheBottom) {
     for (int k = 0; k < 4; ++k) {
         const Bar b = bar(f, dw, k, series_color(1));
         ASSERT_TRUE(b.found);
-        EXPECT_NEAR(b.right - dw.x1, std::round(v[static_cast<std::size_t>(7 + k)] / 80.0 * span),
-                    1.0);
+        EXPECT_NEAR(
+            b.right - dw.x1,
+            std::round(static_cast<double>(v[static_cast<std::size_t>(7 + k)]) / 80.0 * span), 1.0);
     }
     EXPECT_FALSE(find_text(f, "Percentage")) << "the value axis title is below row 349";
 }
@@ -612,7 +613,8 @@ TEST_F(PgChartStacked, SeriesFollowOneAnotherInOneBar) {
     const Frame& f = *active_frame();
     const double span = d.env.datawindow.x2 - d.env.datawindow.x1;
     for (int k = 0; k < 7; ++k) {
-        const double p = v[static_cast<std::size_t>(k)], q = v[static_cast<std::size_t>(7 + k)];
+        const double p = static_cast<double>(v[static_cast<std::size_t>(k)]),
+                     q = static_cast<double>(v[static_cast<std::size_t>(7 + k)]);
         const Bar b = bar(f, d.env.datawindow, k, series_color(1));
         ASSERT_TRUE(b.found);
         EXPECT_NEAR(b.right - d.env.datawindow.x1, std::round((p + q) / 100.0 * span), 1.0) << k;
