@@ -2,21 +2,12 @@
 
 #include "control/io_card.h"
 #include "core/card_source.h"
-#include "evaluation/action.h"
-#include "evaluation/stand.h"
 #include "platform/console/console.h"
 #include "presentation/results_chart.h"
 #include "presentation/video_setup.h"
 #include "simulation/hands.h"
 
 namespace tallymoor {
-
-void evaluate_position(RunState& rs) {
-    histog(rs);
-    playstd(rs);
-    if (rs.choice != 's') playhit(rs);
-    evifhit(rs);
-}
 
 int run_program(RunState& rs) {
     graphics_mode(rs);

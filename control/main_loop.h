@@ -1,11 +1,8 @@
 #pragma once
 #include "core/run_state.h"
+#include "evaluation/position.h" // evaluate_position: one entered position, played and evaluated
 
 namespace tallymoor {
-
-// One position, once entered: both passes, the EV of standing, the pairing (which a stand
-// skips) and the EV of the action, in the order the one random stream is drawn.
-void evaluate_position(RunState& rs);
 
 // The whole program: title, runs until q, the closing screens. Returns the exit status.
 int run_program(RunState& rs);
