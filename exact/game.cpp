@@ -209,8 +209,11 @@ PositionValues values(const Hand& hand, Table& t) {
 
     if (hand.natural()) {
         const double nat = t.natural();
-        v.as_counted.fill(nat);
         v.best_play[kStand] = nat;
+        // "EV stand" ties a natural with a dealer blackjack; the action's figure pays the
+        // natural on the hands without one and counts the rest as lost.
+        v.as_counted.fill((1.0 - t.blackjack()) * (1.0 + t.rules_used().natural_net()) - 1.0);
+        v.as_counted[kStand] = nat;
     } else {
         v.as_counted[kStand] = t.round(t.stand(s));
         v.best_play[kStand] = v.as_counted[kStand];
