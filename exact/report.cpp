@@ -480,21 +480,23 @@ std::string audit_report(const Rules& rules, const Audit& audit, Format format) 
 std::string card_png(const Rules& rules, const StrategyCard& card) {
     // One text cell per mark, 8x16 pixels a cell, in the PC's palette: the title and rules on
     // top, the card below, the legend and the returns at the foot.
-    constexpr int kCols = 46;
-    constexpr int kRows = 47;
+    constexpr int kCols = 52;
+    constexpr int kRows = 48;
     pc::Frame f = pc::make_frame(18, kCols * 8, kRows * 16, kCols, kRows, 16);
     f.palette = pc::kStandardPalette;
     pc::Painter paint(f);
     paint.fill_rect(0, 0, f.width - 1, f.height - 1, 1);
     paint.draw_text(1, 2, "Best play against the dealer's upcard", 14, 1);
-    const std::string r = describe(rules);
-    const std::string short_rules =
-        std::string(rules.h17 ? "H17" : "S17") + (rules.peek ? ", peek" : ", no peek") + ", BJ " +
-        std::to_string(rules.bj_num) + ":" + std::to_string(rules.bj_den) +
-        (rules.das ? ", DAS" : ", no DAS") + ", no resplit, infinite deck";
-    (void)r;
-    paint.draw_text(2, 2, short_rules, 7, 1);
-    int row = 4;
+    paint.draw_text(2, 2,
+                    std::string(rules.h17 ? "dealer hits soft 17" : "dealer stands on soft 17") +
+                        (rules.peek ? ", peeks" : ", no peek") + ", blackjack " +
+                        std::to_string(rules.bj_num) + ":" + std::to_string(rules.bj_den),
+                    7, 1);
+    paint.draw_text(3, 2,
+                    std::string(rules.das ? "double after split" : "no double after split") +
+                        ", no resplit, infinite deck",
+                    7, 1);
+    int row = 5;
     paint.draw_text(row, 2, "hand", 15, 1);
     for (std::size_t c = 0; c < 10; ++c)
         paint.draw_text(row, 9 + static_cast<int>(c) * 3, card_name(kUpcards[c]), 15, 1);
