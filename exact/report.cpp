@@ -223,11 +223,18 @@ std::string card_csv(const Rules& rules, const StrategyCard& card) {
         out += "," + card_name(up);
     out += "\n";
     for (int r = 0; r < kCardRows; ++r) {
-        out += card_row(r).label().find(',') == std::string::npos
-                   ? card_row(r).label()
-                   : "\"" + card_row(r).label() + "\"";
-        for (std::size_t c = 0; c < 10; ++c)
-            out += "," + cell_mark(card.cells[static_cast<std::size_t>(r)][c]);
+        const std::string label = card_row(r).label();
+        if (label.find(',') == std::string::npos) {
+            out += label;
+        } else {
+            out += '"';
+            out += label;
+            out += '"';
+        }
+        for (std::size_t c = 0; c < 10; ++c) {
+            out += ',';
+            out += cell_mark(card.cells[static_cast<std::size_t>(r)][c]);
+        }
         out += "\n";
     }
     return out;
@@ -507,8 +514,9 @@ std::string card_png(const Rules& rules, const StrategyCard& card) {
         for (std::size_t c = 0; c < 10; ++c) {
             const CardCell& cell = card.cells[static_cast<std::size_t>(i)][c];
             const MarkColour m = colour_of(cell.best);
-            paint.draw_text(row, 8 + static_cast<int>(c) * 3, " " + pad(cell_mark(cell), 2), m.fg,
-                            m.bg);
+            std::string mark = " ";
+            mark += pad(cell_mark(cell), 2);
+            paint.draw_text(row, 8 + static_cast<int>(c) * 3, mark, m.fg, m.bg);
         }
         ++row;
     }
