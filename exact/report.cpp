@@ -182,9 +182,10 @@ const char* kLegend = "H hit, S stand, D double (else hit), Ds double (else stan
 
 std::string returns_text(const StrategyCard& card) {
     return "return of the card: " + fixed(card.card_return) + " (house edge " +
-           percent(1.0 - card.card_return) + ")\n" +
+           fixed(100.0 * (1.0 - card.card_return), 2) + "%)\n" +
            "return of the advisor's \"A Simple Strategy Table\", which claims .996 EV: " +
-           fixed(card.simple_return) + " (house edge " + percent(1.0 - card.simple_return) + ")\n";
+           fixed(card.simple_return) + " (house edge " +
+           fixed(100.0 * (1.0 - card.simple_return), 2) + "%)\n";
 }
 
 std::string card_text(const Rules& rules, const StrategyCard& card, bool colour) {
@@ -340,7 +341,7 @@ std::string audit_text(const Rules& rules, const Audit& audit) {
     out += "the mean of " + std::to_string(n) +
            " runs picks it: " + percent(static_cast<double>(f.mean_best) / f.positions) + " of " +
            std::to_string(f.positions) + " positions\n";
-    out += "one run picks the action its own count ranks first, exactly: " +
+    out += "one run picks the action that the exact values as the program counts rank first: " +
            percent(f.one_counted / all_runs) +
            "; the mean of the runs: " + percent(static_cast<double>(f.mean_counted) / f.positions) +
            "\n";
@@ -367,10 +368,10 @@ std::string audit_text(const Rules& rules, const Audit& audit) {
     for (std::size_t b = 0; b < 7; ++b)
         out += pad(kBinNames[b], 16) + rpad(std::to_string(f.bins[b]), 5) + "\n";
 
-    out += "\nworst pairs          exact   mean    bias\n";
+    out += "\nworst pairs              exact   mean    bias\n";
     for (std::size_t i = 0; i < 10 && i < f.paired.size(); ++i) {
         const Pair& q = f.paired[i];
-        out += pad(pair_name(q), 20) + rpad(fixed(q.p->exact.as_counted[q.a], 3), 6) +
+        out += pad(pair_name(q), 24) + rpad(fixed(q.p->exact.as_counted[q.a], 3), 6) +
                rpad(fixed(q.p->runs[q.a].mean, 3), 7) + rpad(signed_fixed(q.bias(), 3), 8) + "\n";
     }
 
