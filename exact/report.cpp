@@ -71,8 +71,8 @@ std::string position_text(const Rules& rules, const Hand& hand, const PositionVa
                std::to_string(kFirstSeed) + " to " + std::to_string(kFirstSeed + n - 1);
     out += "\n\n";
     if (n > 0) {
-        out += "        as the program counts                                  best play\n";
-        out += "action   exact    runs: mean      sd     bias  ranked as exact   exact\n";
+        out += "        as the program counts                                   best play\n";
+        out += "action   exact    runs: mean      sd     bias  ranked as exact    exact\n";
     } else {
         out += "        as the program counts   best play\n";
         out += "action   exact                    exact\n";
@@ -89,7 +89,7 @@ std::string position_text(const Rules& rules, const Hand& hand, const PositionVa
                 act == kStand
                     ? "-"
                     : std::to_string(ranked_as_exact(v, s, act, n)) + "/" + std::to_string(n);
-            out += rpad(ranked, 17) + rpad(fixed(v.best_play[act]), 8);
+            out += rpad(ranked, 17) + rpad(fixed(v.best_play[act]), 9);
         } else {
             out += rpad(fixed(v.best_play[act]), 25);
         }
