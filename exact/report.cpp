@@ -96,7 +96,8 @@ std::string position_text(const Rules& rules, const Hand& hand, const PositionVa
         out += act == v.best ? "  *\n" : "\n";
     }
     out += "\nbest play: " + std::string(kActionNames[v.best]) + "\n";
-    if (n == 0) out += "the advisor plays only its own rules: no runs beside these\n";
+    if (n == 0 && !rules.advisors_game())
+        out += "the advisor plays only its own rules: no runs beside these\n";
     return out;
 }
 

@@ -99,7 +99,11 @@ TEST(BestPlay, RulesMoveTheValuesTheWayTheyShould) {
     Rules no_das;
     no_das.das = false;
     const Rules own;
-    EXPECT_LT(strategy_card(h17).card_return, strategy_card(own).card_return);
+    const StrategyCard card = strategy_card(own);
+    EXPECT_LT(strategy_card(h17).card_return, card.card_return);
+    // The advisor's simple table is one strategy among those the card's best play beats.
+    EXPECT_LT(card.simple_return, card.card_return);
+    EXPECT_GT(card.simple_return, 0.95);
     EXPECT_DOUBLE_EQ(position_values(natural, six_five).best_play[kStand], 2.2);
     EXPECT_LT(position_values(eights, no_das).best_play[kSplit],
               position_values(eights, own).best_play[kSplit]);
