@@ -84,7 +84,10 @@ class Table {
             for (int u = 17; u < t; ++u)
                 win += meet_[static_cast<std::size_t>(u)];
             const double tie = t >= 17 ? meet_[static_cast<std::size_t>(t)] : 0.0;
-            stand_[static_cast<std::size_t>(t)] = win - (1.0 - win - tie);
+            const double lose = 1.0 - win - tie;
+            // Net of the stake, which the payouts include.
+            stand_[static_cast<std::size_t>(t)] =
+                rules::kPayWin * win + rules::kPayTie * tie + rules::kPayLoss * lose - 1.0;
         }
     }
 
