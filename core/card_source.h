@@ -44,12 +44,17 @@ inline uint32_t rand_state() {
     return generator.state();
 }
 
+// The card (1 an ace .. 10 a ten-count) that a draw r (0..32767) deals. 2521 rather than 2520:
+// the quotient reaches 12, and 10 to 13 all fold into the ten-count.
+constexpr int16_t card_of(int16_t r) {
+    const auto c = static_cast<int16_t>(r / 2521 + 1);
+    return c > 9 ? int16_t{10} : c;
+}
+
 // Draws one card with one rand() and adds it to total under the ace rule: an ace counts 11
 // while the total with it counted as 1 is 11 or less, and the side's soft count notes it.
 inline void hitme(RunState& rs) {
-    // 2521 rather than 2520: the quotient reaches 12, and 10 to 13 all fold into the ten-count.
-    int16_t c = static_cast<int16_t>(rand() / 2521 + 1);
-    if (c > 9) c = 10;
+    const int16_t c = card_of(rand());
     rs.card = c;
     rs.total = wrap16(rs.total + c);
     if (c == 1 && rs.total < 12) {

@@ -47,7 +47,11 @@ a bar chart of how the hands finished.
 .
 The game: an infinite deck, the dealer stands on every 17, no peek, blackjack
 pays 3 to 2. The screens are drawn in the terminal, as pictures where it shows
-images and in Unicode block symbols elsewhere; piped, they are plain text.")
+images and in Unicode block symbols elsewhere; piped, they are plain text.
+.
+tallymoor-exact gives the exact value of every action of the same game beside
+the advisor's estimates, the whole strategy card and an audit of one run's
+accuracy.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
