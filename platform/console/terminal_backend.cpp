@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -25,13 +26,37 @@ constexpr std::size_t kMaxLine = 64 * 1024;
 constexpr int kTimedOut = -1;
 constexpr int kEnded = -2;
 
-void write_all(int fd, std::string_view bytes) {
+// Output that cannot be written ends the program: whatever comes after it would be missing
+// from the screen or the file, and a script must not take a cut-off run for a whole one.
+[[noreturn]] void output_failed(int err, bool terminal) {
+    // A terminal that answers EIO has hung up: end as the hang-up itself does, unless the user
+    // asked to outlive one (nohup).
+    if (err == EIO && terminal) {
+        struct sigaction sa {};
+        if (sigaction(SIGHUP, nullptr, &sa) == 0 && sa.sa_handler != SIG_IGN) {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGHUP);
+            sigprocmask(SIG_UNBLOCK, &set, nullptr);
+            std::raise(SIGHUP); // its handler restores what can be and ends the program
+        }
+    }
+    term::fail("cannot write the output", std::strerror(err));
+}
+
+void write_all(int fd, std::string_view bytes, bool terminal) {
     const char* p = bytes.data();
     std::size_t n = bytes.size();
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return; // the terminal is gone; nothing more can be shown
+        if (w < 0 && errno == EAGAIN) {
+            // Someone made the descriptor non-blocking: wait for room as a blocking one would.
+            pollfd pf{fd, POLLOUT, 0};
+            ::poll(&pf, 1, -1);
+            continue;
+        }
+        if (w <= 0) output_failed(w < 0 ? errno : EIO, terminal);
         p += w;
         n -= static_cast<std::size_t>(w);
     }
@@ -41,7 +66,7 @@ class TerminalBackend final : public ConsoleBackend {
   public:
     TerminalBackend() : tty_(term::input_is_terminal()), out_tty_(isatty(STDOUT_FILENO) == 1) {}
 
-    void write(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes); }
+    void write(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes, out_tty_); }
 
     bool read_line(std::string& line) override {
         line.clear();
@@ -76,7 +101,7 @@ class TerminalBackend final : public ConsoleBackend {
     std::string query(std::string_view request, char terminator, int timeout_ms) override {
         if (!tty_ || !out_tty_) return {};
         term::enter(term::Mode::key);
-        write_all(STDOUT_FILENO, request);
+        write_all(STDOUT_FILENO, request, true);
         // Keys typed before the answer are the user's: they stay for the key reads, in order.
         std::string held = std::move(pending_);
         pending_.clear();
