@@ -29,6 +29,7 @@ bool g_out_tty = false;
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_resumed = 0;
 void (*g_at_exit)() = nullptr;
+unsigned g_wait_serial = 0; // key waits begun; not for the handlers
 
 struct termios settings_for(Mode m) {
     struct termios t = g_user;
@@ -366,6 +367,11 @@ bool take_resumed() {
 void clear_flags() {
     g_resized = 0;
     g_resumed = 0;
+    ++g_wait_serial;
+}
+
+unsigned wait_serial() {
+    return g_wait_serial;
 }
 
 } // namespace pc::term

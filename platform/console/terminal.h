@@ -42,6 +42,9 @@ int eof_char();
 // Set by the handlers, taken (and cleared) by the key wait.
 bool take_resized();
 bool take_resumed();
+// A key wait begins: it shows its frame anyway, so whatever was noted before is done with.
 void clear_flags();
+// Counts the key waits begun, so a redraw noted in one is not carried into the next.
+unsigned wait_serial();
 
 } // namespace pc::term

@@ -302,3 +302,103 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
 INSTANTIATE_TEST_SUITE_P(EveryWait, FaultMatrix, testing::ValuesIn(all_cases()), case_name);
 
 } // namespace
+
+// ---- every signal that ends a program ---------------------------------------------------------
+
+struct EndingSignal {
+    const char* name;
+    int sig;
+};
+
+// Every signal whose default action ends the process, the core-dumping ones among them: each
+// restores the terminal first and then ends the program by itself, so the shell sees it.
+std::vector<EndingSignal> ending_signals() {
+    std::vector<EndingSignal> v = {
+        {"Sigquit", SIGQUIT},   {"Sigill", SIGILL},     {"Sigtrap", SIGTRAP},
+        {"Sigabrt", SIGABRT},   {"Sigbus", SIGBUS},     {"Sigfpe", SIGFPE},
+        {"Sigusr1", SIGUSR1},   {"Sigsegv", SIGSEGV},   {"Sigusr2", SIGUSR2},
+        {"Sigpipe", SIGPIPE},   {"Sigalrm", SIGALRM},   {"Sigstkflt", SIGSTKFLT},
+        {"Sigxcpu", SIGXCPU},   {"Sigxfsz", SIGXFSZ},   {"Sigvtalrm", SIGVTALRM},
+        {"Sigprof", SIGPROF},   {"Sigio", SIGIO},       {"Sigpwr", SIGPWR},
+        {"Sigsys", SIGSYS},     {"Sigrtmin", SIGRTMIN}, {"Sigrtmin5", SIGRTMIN + 5},
+        {"Sigrtmax", SIGRTMAX},
+    };
+    return v;
+}
+
+struct SignalCase {
+    Wait wait;
+    EndingSignal signal;
+};
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << step(c.wait).name << " x " << c.signal.name;
+}
+
+std::vector<SignalCase> signal_cases() {
+    std::vector<SignalCase> v;
+    for (Wait w : {Wait::title, Wait::card1, Wait::quit})
+        for (const EndingSignal& e : ending_signals())
+            v.push_back({w, e});
+    return v;
+}
+
+class EndingSignals : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(EndingSignals, RestoreTheTerminalAndEndByThatSignal) {
+    const SignalCase c = GetParam();
+    PtySession::Options o;
+    o.cols = kCols;
+    o.rows = kRows;
+    o.tty = user_settings();
+    // A sanitizer's own handlers of the fault signals would answer a sent SIGSEGV with a report
+    // of its own; here the signal is what a user sends, and its status is what is checked.
+    o.env.push_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0");
+    PtySession s(o);
+    ASSERT_NO_FATAL_FAILURE(go_to(s, c.wait));
+    const auto t0 = Clock::now();
+    s.signal(c.signal.sig);
+    expect_clean_end(s, t0, 128 + c.signal.sig, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtThreeWaits, EndingSignals, testing::ValuesIn(signal_cases()),
+                         [](const testing::TestParamInfo<SignalCase>& i) {
+                             return std::string("At") + step(i.param.wait).name + "_" +
+                                    i.param.signal.name;
+                         });
+
+// ---- an allocation that fails -----------------------------------------------------------------
+
+// A sixel terminal of 300x100 cells of 10x20 pixels asks for a picture of 3000x2000 pixels; with
+// the address space held to 12 MB its buffers cannot be had. The program says so in one line and
+// hands the terminal back, instead of aborting with the terminal raw.
+TEST(OutOfMemory, EndsWithOneLineTheTerminalRestoredAndStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space and answers a failed "
+                    "allocation with its own report";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer answers a failed allocation with its own report";
+#endif
+#endif
+    PtySession::Options o;
+    o.cols = 300;
+    o.rows = 100;
+    o.xpixel = 3000;
+    o.ypixel = 2000;
+    o.env = {"TERM=foot", "LANG=C.UTF-8"};
+    o.tty = user_settings();
+    o.address_space_kb = 12000;
+    PtySession s(o);
+    const auto st = s.wait_exit(10s);
+    ASSERT_TRUE(st.has_value()) << s.screen_text();
+    EXPECT_EQ(st->shell_status(), 1) << s.screen_text();
+    expect_same_settings(s.initial_tty_settings(), s.tty_settings());
+    EXPECT_TRUE(s.cursor_visible());
+    // Standard error is the terminal here: after the restore, the message is the last line.
+    const std::string& raw = s.raw_output();
+    const std::string want = "tallymoor: out of memory\r\n";
+    EXPECT_TRUE(raw.size() >= want.size() &&
+                raw.compare(raw.size() - want.size(), want.size(), want) == 0)
+        << testing::PrintToString(raw.substr(raw.size() > 200 ? raw.size() - 200 : 0));
+    EXPECT_EQ(s.cursor_col(), 0);
+}
