@@ -44,6 +44,8 @@ struct termios settings_for(Mode m) {
         break;
     case Mode::key:
         t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+        t.c_iflag &= ~static_cast<tcflag_t>(IGNCR); // Enter is a key the prompts ask for
+
         t.c_cc[VMIN] = 1;
         t.c_cc[VTIME] = 0;
         break;
