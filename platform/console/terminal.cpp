@@ -45,7 +45,6 @@ struct termios settings_for(Mode m) {
     case Mode::key:
         t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
         t.c_iflag &= ~static_cast<tcflag_t>(IGNCR); // Enter is a key the prompts ask for
-
         t.c_cc[VMIN] = 1;
         t.c_cc[VTIME] = 0;
         break;
@@ -62,7 +61,8 @@ bool in_foreground() {
 int g_term_fd = -1;
 // A description of its own for the terminal, non-blocking: a restore must finish even when the
 // terminal takes no output (Ctrl-S, a stalled link, a reader that stopped), and the user's own
-// description, shared with the shell, keeps its flags.
+// description, shared with the shell, keeps its flags. Without /proc, standard output itself,
+// written only when poll finds room.
 int g_restore_fd = -1;
 
 // How long a restore may spend writing to a terminal that does not take its bytes. The user
@@ -112,23 +112,27 @@ void write_to_terminal(const char* p, std::size_t n, long long deadline_ms) {
     write_until(g_restore_fd >= 0 ? g_restore_fd : STDOUT_FILENO, p, n, deadline_ms);
 }
 
-void restore_now() {
+void restore_until(long long deadline_ms) {
     const int saved = errno;
     if (!in_background()) {
         const auto len = static_cast<std::size_t>(g_restore_len);
-        if (len > 0 && g_out_tty) write_to_terminal(g_restore_seq, len, now_ms() + kRestoreWriteMs);
+        if (len > 0 && g_out_tty) write_to_terminal(g_restore_seq, len, deadline_ms);
         if (g_tty) tcsetattr(STDIN_FILENO, TCSANOW, &g_user);
     }
     errno = saved;
 }
 
+void restore_now() {
+    restore_until(now_ms() + kRestoreWriteMs);
+}
+
 // restore_now for good: the program will write nothing more.
 void restore_for_end() {
     const int saved = errno;
-    if (g_line_open && g_out_tty && !in_background())
-        write_to_terminal("\r\n", 2, now_ms() + kRestoreWriteMs);
+    const long long deadline = now_ms() + kRestoreWriteMs;
+    if (g_line_open && g_out_tty && !in_background()) write_to_terminal("\r\n", 2, deadline);
     g_line_open = 0;
-    restore_now();
+    restore_until(deadline);
     errno = saved;
 }
 
