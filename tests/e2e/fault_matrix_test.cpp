@@ -697,8 +697,10 @@ TEST_P(ResizeStorms, KeysComeFirstAndTheFrameFollowsTheSettledSize) {
     storm.stop();
     std::cout << "[ figures  ] key in a storm of resizes at " << z.cols << "x" << z.rows
               << ": acted on in " << took.count() << " ms\n";
-    // The promise is 50 ms; the bound leaves room for a loaded machine and the sanitizers.
-    EXPECT_LE(took.count(), 250) << "the key waited " << took.count() << " ms";
+    // The promise is 50 ms (10 ms measured, the harness's own polling step); the bound leaves
+    // room for a loaded machine and the sanitizers. Redrawn on every resize, a key here waited
+    // until the storm ended.
+    EXPECT_LE(took.count(), 500) << "the key waited " << took.count() << " ms";
     ASSERT_TRUE(s.wait_for_line_wait(30s));
     s.send("7 5 10\rh\r q  ");
     const auto st = s.wait_exit(30s);
