@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -32,13 +33,37 @@ constexpr std::size_t kMaxLine = 64 * 1024;
 constexpr int kTimedOut = -1;
 constexpr int kEnded = -2;
 
-void write_all(int fd, std::string_view bytes) {
+// Output that cannot be written ends the program: whatever comes after it would be missing
+// from the screen or the file, and a script must not take a cut-off run for a whole one.
+[[noreturn]] void output_failed(int err, bool terminal) {
+    // A terminal that answers EIO has hung up: end as the hang-up itself does, unless the user
+    // asked to outlive one (nohup).
+    if (err == EIO && terminal) {
+        struct sigaction sa {};
+        if (sigaction(SIGHUP, nullptr, &sa) == 0 && sa.sa_handler != SIG_IGN) {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGHUP);
+            sigprocmask(SIG_UNBLOCK, &set, nullptr);
+            std::raise(SIGHUP); // its handler restores what can be and ends the program
+        }
+    }
+    term::fail("cannot write the output", std::strerror(err));
+}
+
+void write_all(int fd, std::string_view bytes, bool terminal) {
     const char* p = bytes.data();
     std::size_t n = bytes.size();
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return; // the terminal is gone; nothing more can be shown
+        if (w < 0 && errno == EAGAIN) {
+            // Someone made the descriptor non-blocking: wait for room as a blocking one would.
+            pollfd pf{fd, POLLOUT, 0};
+            ::poll(&pf, 1, -1);
+            continue;
+        }
+        if (w <= 0) output_failed(w < 0 ? errno : EIO, terminal);
         p += w;
         n -= static_cast<std::size_t>(w);
     }
@@ -48,7 +73,7 @@ class TerminalBackend final : public ConsoleBackend {
   public:
     TerminalBackend() : tty_(term::input_is_terminal()), out_tty_(isatty(STDOUT_FILENO) == 1) {}
 
-    void write(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes); }
+    void write(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes, out_tty_); }
 
     bool read_line(std::string& line) override {
         line.clear();
@@ -83,7 +108,7 @@ class TerminalBackend final : public ConsoleBackend {
     std::string query(std::string_view request, char terminator, int timeout_ms) override {
         if (!tty_ || !out_tty_) return {};
         term::enter(term::Mode::key);
-        write_all(STDOUT_FILENO, request);
+        write_all(STDOUT_FILENO, request, true);
         // Keys typed before the answer are the user's: they stay for the key reads, in order.
         std::string held = std::move(pending_);
         pending_.clear();
@@ -156,7 +181,9 @@ class TerminalBackend final : public ConsoleBackend {
     }
 
     // The next byte of input: kTimedOut after timeout_ms (-1: wait for ever), kEnded at end of
-    // input. During a key wait a resize or a resume is passed on to the display at once.
+    // input. During a key wait a resize or a resume has the display show its frame again: once
+    // the size has settled, at most once a frame interval, and never before a key that is there
+    // to be read, so that a storm of resizes cannot keep the user's keys waiting.
     int next_byte(int timeout_ms, bool key_wait) {
         if (!pending_.empty()) {
             const auto b = static_cast<unsigned char>(pending_.front());
@@ -172,25 +199,26 @@ class TerminalBackend final : public ConsoleBackend {
         for (;;) {
             // Blocked between the flag test and the wait, so no resize slips through.
             sigprocmask(SIG_BLOCK, &wake, &old);
-            const bool resized = key_wait && term::take_resized();
-            const bool resumed = key_wait && term::take_resumed();
-            if (resized || resumed) {
-                sigprocmask(SIG_SETMASK, &old, nullptr);
-                key_wait_resized();
-                continue;
-            }
+            const auto now = Clock::now();
+            if (key_wait) note_redraws(now);
+            const bool redraw = key_wait && redraw_due_;
+            const auto redraw_at = std::max(last_resize_ + kSettle, last_redraw_ + kFrame);
+            auto wake_at = Clock::time_point::max();
+            if (timeout_ms >= 0) wake_at = deadline;
+            if (redraw) wake_at = std::min(wake_at, redraw_at);
             timespec ts{};
             timespec* tsp = nullptr;
-            if (timeout_ms >= 0) {
+            if (wake_at != Clock::time_point::max()) {
                 const auto left =
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now())
-                        .count();
-                if (left <= 0) {
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(wake_at - now).count();
+                if (left <= 0 && !(redraw && now >= redraw_at)) {
                     sigprocmask(SIG_SETMASK, &old, nullptr);
                     return kTimedOut;
                 }
-                ts.tv_sec = static_cast<time_t>(left / 1000000000);
-                ts.tv_nsec = static_cast<long>(left % 1000000000);
+                // A redraw whose turn has come still looks for a key first.
+                const long long wait = std::max<long long>(0, left);
+                ts.tv_sec = static_cast<time_t>(wait / 1000000000);
+                ts.tv_nsec = static_cast<long>(wait % 1000000000);
                 tsp = &ts;
             }
             pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -202,7 +230,14 @@ class TerminalBackend final : public ConsoleBackend {
                 input_ended_ = true;
                 return kEnded;
             }
-            if (r == 0) continue; // the deadline test above decides
+            if (r == 0) {
+                if (redraw && Clock::now() >= redraw_at) {
+                    redraw_due_ = false;
+                    key_wait_resized();
+                    last_redraw_ = Clock::now();
+                }
+                continue; // the deadline test above decides
+            }
             // One byte at a time from a terminal, so that type-ahead stays in the terminal's
             // queue and is echoed (or not) by the mode of the read that takes it.
             char buf[4096];
@@ -218,8 +253,27 @@ class TerminalBackend final : public ConsoleBackend {
         }
     }
 
+    // A resize or a resume since the frame was last shown: the frame is due again. A resize
+    // waits until no other has come for kSettle; any redraw waits kFrame after the last.
+    void note_redraws(Clock::time_point now) {
+        if (redraw_due_ && term::wait_serial() != redraw_serial_) redraw_due_ = false;
+        const bool resized = term::take_resized();
+        const bool resumed = term::take_resumed();
+        if (resized) last_resize_ = now;
+        if (resized || resumed) {
+            redraw_due_ = true;
+            redraw_serial_ = term::wait_serial();
+        }
+    }
+
+    static constexpr auto kSettle = std::chrono::milliseconds(25);
+    static constexpr auto kFrame = std::chrono::milliseconds(33);
+
     bool tty_;
     bool out_tty_;
+    bool redraw_due_ = false;
+    unsigned redraw_serial_ = 0;
+    Clock::time_point last_resize_{}, last_redraw_{};
     std::string pending_;
     bool input_ended_ = false;
     bool lines_ended_ = false;

@@ -205,6 +205,11 @@ PtySession::PtySession(Options options) : opt_(std::move(options)) {
             reset_signals();
             const rlimit no_core{0, 0}; // a test that ends the program with SIGQUIT leaves no core
             ::setrlimit(RLIMIT_CORE, &no_core);
+            if (opt_.address_space_kb > 0) {
+                const auto bytes = static_cast<rlim_t>(opt_.address_space_kb) * 1024;
+                const rlimit as{bytes, bytes};
+                ::setrlimit(RLIMIT_AS, &as);
+            }
             ::execve(argv.get()[0], argv.get(), envp.get());
             ::_exit(127);
         }
@@ -259,6 +264,15 @@ void PtySession::resize(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
     vterm_set_size(vt_, rows, cols);
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_xpixel = static_cast<unsigned short>(opt_.xpixel);
+    ws.ws_ypixel = static_cast<unsigned short>(opt_.ypixel);
+    ::ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void PtySession::set_pty_size(int rows, int cols) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);

@@ -61,6 +61,7 @@ class PtySession {
         std::string binary = program_path(); // what to start
         bool answer_queries = true;          // libvterm's replies go back to the program
         int xpixel = 0, ypixel = 0;          // window size in pixels that the pty reports
+        long address_space_kb = 0;           // ulimit -v for the program; 0: none
     };
 
     PtySession();
@@ -73,7 +74,10 @@ class PtySession {
     void send(std::string_view bytes); // as typed
     void signal(int sig);              // to the program itself
     void resize(int rows, int cols);   // TIOCSWINSZ; the kernel sends SIGWINCH
-    void close_terminal();             // hang up: the master side goes away
+    // The pty's size alone, the screen kept as it is: for storms of resizes, and safe to call
+    // from another thread while this one reads.
+    void set_pty_size(int rows, int cols);
+    void close_terminal(); // hang up: the master side goes away
 
     // ---- waiting (false when the timeout passes first) ----
     // Reads what the program writes for up to `ms`, feeding it to the screen.

@@ -1,7 +1,9 @@
 // The graphics screens as a user meets them: on a colour terminal through libvterm, on a
 // terminal without colour, and on pipes in their plain-text form.
 #include <gtest/gtest.h>
+#include <string>
 #include <termios.h>
+#include <vector>
 
 #include "e2e/pty_harness.h"
 
@@ -125,9 +127,21 @@ TEST(PtyScreens, InterruptDuringAGraphicsScreenRestoresTheTerminal) {
 }
 
 TEST(PtyScreens, TerminalWithoutColourGetsTheMessageAndIsLeftAlone) {
-    for (std::string term : {"TERM=dumb", "TERM=xterm-mono", "TERM="}) {
-        SCOPED_TRACE(term);
-        PtySession::Options o = terminal(80, 25, term.c_str());
+    // TERM decides: a COLORTERM inherited from an outer terminal gives no colour to one without.
+    const std::vector<std::vector<std::string>> envs = {
+        {"TERM=dumb"},
+        {"TERM=xterm-mono"},
+        {"TERM="},
+        {"TERM=vt100", "COLORTERM=truecolor"},
+        {"TERM=vt220", "COLORTERM=truecolor"},
+        {"TERM=vt52", "COLORTERM=24bit"},
+        {"TERM=xterm-mono", "COLORTERM=truecolor"},
+    };
+    for (const std::vector<std::string>& env : envs) {
+        SCOPED_TRACE(testing::PrintToString(env));
+        PtySession::Options o = terminal(80, 25);
+        o.env = env;
+        o.env.push_back("LANG=C.UTF-8");
         PtySession s(o);
         const termios before = s.initial_tty_settings();
         const auto st = s.wait_exit();
