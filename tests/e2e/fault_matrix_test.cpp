@@ -25,7 +25,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using tm_e2e::expect_same_tty_settings;
 using tm_e2e::PtySession;
+using tm_e2e::user_tty_settings;
 
 enum class Wait { title, card1, card2, upcard, action, enter, chart, quit, strategy, about };
 enum class Fault { sigint, sigterm, sighup, end_of_input, hangup, suspend, resize };
@@ -58,43 +60,6 @@ const WaitStep kSteps[] = {
 
 const WaitStep& step(Wait w) {
     return kSteps[static_cast<int>(w)];
-}
-
-// The user's settings: the pty's defaults with marks of their own, so that settings put back
-// from anywhere but the saved copy would show.
-struct termios user_settings() {
-    struct termios t {};
-    cfmakeraw(&t);
-    t.c_iflag = ICRNL | IXON | IUTF8;
-    t.c_oflag = OPOST | ONLCR;
-    t.c_cflag = CS8 | CREAD | HUPCL;
-    t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOKE | IEXTEN;
-    t.c_cc[VINTR] = 3;
-    t.c_cc[VQUIT] = 28;
-    t.c_cc[VERASE] = 8;
-    t.c_cc[VKILL] = 21;
-    t.c_cc[VEOF] = 4;
-    t.c_cc[VSUSP] = 26;
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    t.c_cc[VLNEXT] = 22;
-    t.c_cc[VSTART] = 17; // Ctrl-Q
-    t.c_cc[VSTOP] = 19;  // Ctrl-S
-    cfsetispeed(&t, B19200);
-    cfsetospeed(&t, B19200);
-    return t;
-}
-
-void expect_same_settings(const struct termios& want, const struct termios& got) {
-    EXPECT_EQ(got.c_iflag, want.c_iflag);
-    EXPECT_EQ(got.c_oflag, want.c_oflag);
-    EXPECT_EQ(got.c_cflag, want.c_cflag);
-    EXPECT_EQ(got.c_lflag, want.c_lflag);
-    EXPECT_EQ(got.c_line, want.c_line);
-    for (int i = 0; i < NCCS; ++i)
-        EXPECT_EQ(got.c_cc[i], want.c_cc[i]) << "c_cc[" << i << "]";
-    EXPECT_EQ(cfgetispeed(&got), cfgetispeed(&want));
-    EXPECT_EQ(cfgetospeed(&got), cfgetospeed(&want));
 }
 
 // The wait has come: its kind of read, its screen.
@@ -145,7 +110,7 @@ void expect_clean_end(PtySession& s, Clock::time_point since, int status, bool t
     EXPECT_EQ(st->shell_status(), status);
     if (!terminal_kept) return; // the terminal is gone; nothing more can be seen of it
 
-    expect_same_settings(s.initial_tty_settings(), s.tty_settings());
+    expect_same_tty_settings(s.initial_tty_settings(), s.tty_settings());
     EXPECT_TRUE(s.cursor_visible());
     EXPECT_TRUE(s.pen_plain()) << "attributes or colours left on";
     const std::string& raw = s.raw_output();
@@ -221,7 +186,7 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
     PtySession::Options o;
     o.cols = kCols;
     o.rows = kRows;
-    o.tty = user_settings();
+    o.tty = user_tty_settings();
     PtySession s(o);
     ASSERT_NO_FATAL_FAILURE(go_to(s, c.wait));
     const std::vector<std::string> before = s.screen_rows();
@@ -265,7 +230,7 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
         ASSERT_TRUE(s.wait_until([&] { return s.stopped(); }, 1s)) << "not stopped";
         s.sync_output(); // what was written just before the stop
         // The shell gets its terminal back while the program is stopped.
-        expect_same_settings(s.initial_tty_settings(), s.tty_settings());
+        expect_same_tty_settings(s.initial_tty_settings(), s.tty_settings());
         EXPECT_TRUE(s.cursor_visible());
         EXPECT_TRUE(s.pen_plain());
         const std::size_t mark = s.raw_output().size();
@@ -288,7 +253,7 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
         if (w.graphics) {
             ASSERT_TRUE(redrawn_since(s, mark, w)) << "not drawn at 40x12\n" << s.screen_text();
         } else {
-            s.pump(50ms);
+            ASSERT_TRUE(s.wait_signal_taken(SIGWINCH));
             EXPECT_EQ(s.raw_output().size(), mark) << "text mode written on a resize";
         }
         mark = s.raw_output().size();
@@ -298,7 +263,7 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
             expect_same_screen(s, w, before);
         } else {
             // The terminal itself keeps or loses text rows on a resize; the program leaves them.
-            s.pump(50ms);
+            ASSERT_TRUE(s.wait_signal_taken(SIGWINCH));
             EXPECT_EQ(s.raw_output().size(), mark) << "text mode written on a resize";
             ASSERT_TRUE(w.line ? s.wait_for_line_wait() : s.wait_for_key_wait());
         }
@@ -359,7 +324,7 @@ TEST_P(EndingSignals, RestoreTheTerminalAndEndByThatSignal) {
     PtySession::Options o;
     o.cols = kCols;
     o.rows = kRows;
-    o.tty = user_settings();
+    o.tty = user_tty_settings();
     // A sanitizer's own handlers of the fault signals would answer a sent SIGSEGV with a report
     // of its own; here the signal is what a user sends, and its status is what is checked.
     o.env.push_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0");
@@ -396,13 +361,13 @@ TEST(OutOfMemory, EndsWithOneLineTheTerminalRestoredAndStatusOne) {
     o.xpixel = 3000;
     o.ypixel = 2000;
     o.env = {"TERM=foot", "LANG=C.UTF-8"};
-    o.tty = user_settings();
+    o.tty = user_tty_settings();
     o.address_space_kb = 12000;
     PtySession s(o);
     const auto st = s.wait_exit(10s);
     ASSERT_TRUE(st.has_value()) << s.screen_text();
     EXPECT_EQ(st->shell_status(), 1) << s.screen_text();
-    expect_same_settings(s.initial_tty_settings(), s.tty_settings());
+    expect_same_tty_settings(s.initial_tty_settings(), s.tty_settings());
     EXPECT_TRUE(s.cursor_visible());
     // Standard error is the terminal here: after the restore, the message is the last line.
     const std::string& raw = s.raw_output();
@@ -460,7 +425,7 @@ PtySession::Options shell_options() {
     PtySession::Options o;
     o.cols = kCols;
     o.rows = kRows;
-    o.tty = user_settings();
+    o.tty = user_tty_settings();
     o.binary = "/bin/bash";
     o.args = {"--norc", "--noprofile", "-i"};
     o.env = {"TERM=xterm-256color",
@@ -546,7 +511,7 @@ TEST_P(FromAShell, BackgroundStartThenKill) {
     std::cout << "[ figures  ] background start, kill -" << k.kill_name << ": status " << status
               << ", ended in " << us / 1000 << " ms\n";
     ASSERT_TRUE(at_prompt(s)) << s.screen_text();
-    expect_same_settings(before, s.tty_settings());
+    expect_same_tty_settings(before, s.tty_settings());
 }
 
 // The program in the foreground at the title, with its output not taken: a reader that stopped
@@ -593,7 +558,7 @@ void blocked_then_killed(const ShellSignal& k, Blocked how) {
     EXPECT_LE(took.count(), 1000) << "still running after " << took.count() << " ms";
     std::cout << "[ figures  ] " << (how == Blocked::ctrl_s ? "Ctrl-S" : "reader stopped")
               << ", kill -" << k.kill_name << ": ended in " << took.count() << " ms\n";
-    expect_same_settings(user, s.tty_settings());
+    expect_same_tty_settings(user, s.tty_settings());
     ::kill(s.pid(), SIGCONT);
     if (how == Blocked::ctrl_s) s.send("\x11"); // Ctrl-Q: the terminal takes output again
     std::istringstream end(shell_value(s, "echo \"end=$?\"", "end"));
@@ -662,7 +627,7 @@ TEST_P(ResizeStorms, KeysComeFirstAndTheFrameFollowsTheSettledSize) {
     PtySession::Options o;
     o.cols = z.cols;
     o.rows = z.rows;
-    o.tty = user_settings();
+    o.tty = user_tty_settings();
     PtySession s(o);
     ASSERT_TRUE(s.wait_for_key_wait(30s)) << "no title";
 

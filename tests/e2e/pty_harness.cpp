@@ -1,5 +1,7 @@
 #include "e2e/pty_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -402,6 +404,34 @@ void PtySession::sync_output(milliseconds timeout) {
     if (at != std::string::npos) raw_.erase(at, kMark.size());
 }
 
+namespace {
+
+// Whether `sig` waits to be delivered to the process, to one of its threads or to the whole.
+bool signal_pending(pid_t pid, int sig) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const unsigned long long bit = 1ull << (sig - 1);
+    while (std::getline(f, line))
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+            if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
+    return false;
+}
+
+} // namespace
+
+bool PtySession::wait_signal_taken(int sig, milliseconds timeout) {
+    const bool taken = wait_until(
+        [&] {
+            if (signal_pending(pid_, sig) || !program_sleeping()) return false;
+            // Asleep again, and still so a moment later: not merely between two steps.
+            pump(milliseconds(20));
+            return !signal_pending(pid_, sig) && program_sleeping();
+        },
+        timeout);
+    sync_output();
+    return taken;
+}
+
 bool PtySession::stopped() const {
     const char s = process_state(pid_);
     return s == 'T' || s == 't';
@@ -590,6 +620,41 @@ bool contains_in_order(std::string_view haystack, const std::vector<std::string>
         from = at + n.size();
     }
     return true;
+}
+
+struct termios user_tty_settings() {
+    struct termios t {};
+    cfmakeraw(&t);
+    t.c_iflag = ICRNL | IXON | IUTF8;
+    t.c_oflag = OPOST | ONLCR;
+    t.c_cflag = CS8 | CREAD | HUPCL;
+    t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOKE | IEXTEN; // no ECHOCTL
+    t.c_cc[VINTR] = 3;
+    t.c_cc[VQUIT] = 28;
+    t.c_cc[VERASE] = 8; // ^H, not the usual ^?
+    t.c_cc[VKILL] = 21;
+    t.c_cc[VEOF] = 4;
+    t.c_cc[VSUSP] = 26;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    t.c_cc[VLNEXT] = 22;
+    t.c_cc[VSTART] = 17; // Ctrl-Q
+    t.c_cc[VSTOP] = 19;  // Ctrl-S
+    cfsetispeed(&t, B19200);
+    cfsetospeed(&t, B19200);
+    return t;
+}
+
+void expect_same_tty_settings(const struct termios& want, const struct termios& got) {
+    EXPECT_EQ(got.c_iflag, want.c_iflag);
+    EXPECT_EQ(got.c_oflag, want.c_oflag);
+    EXPECT_EQ(got.c_cflag, want.c_cflag);
+    EXPECT_EQ(got.c_lflag, want.c_lflag);
+    EXPECT_EQ(got.c_line, want.c_line);
+    for (int i = 0; i < NCCS; ++i)
+        EXPECT_EQ(got.c_cc[i], want.c_cc[i]) << "c_cc[" << i << "]";
+    EXPECT_EQ(cfgetispeed(&got), cfgetispeed(&want));
+    EXPECT_EQ(cfgetospeed(&got), cfgetospeed(&want));
 }
 
 } // namespace tm_e2e
