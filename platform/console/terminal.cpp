@@ -352,9 +352,13 @@ void restore() {
 
 void set_restore_sequence(std::string_view bytes) {
     const std::size_t n = std::min(bytes.size(), sizeof g_restore_seq - 1);
-    // The handlers may read the buffer at any moment: hide it while it changes.
+    // The handlers may read the buffer at any moment: hide it while it changes. The fences
+    // keep the compiler from moving the copy past either store of the length, which a handler
+    // on this thread would otherwise be free to see out of order.
     g_restore_len = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (n > 0) std::memcpy(g_restore_seq, bytes.data(), n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     g_restore_len = static_cast<std::sig_atomic_t>(n);
 }
 

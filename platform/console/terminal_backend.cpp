@@ -69,6 +69,50 @@ void write_all(int fd, std::string_view bytes, bool terminal) {
     }
 }
 
+// Bytes read but not yet taken, oldest first. Taking a byte moves an index rather than the
+// bytes behind it, so megabytes from a pipe are taken in time proportional to their size.
+class ByteQueue {
+  public:
+    bool empty() const { return head_ == buf_.size(); }
+    unsigned char pop() {
+        const auto b = static_cast<unsigned char>(buf_[head_++]);
+        if (head_ == buf_.size()) clear();
+        return b;
+    }
+    void append(const char* p, std::size_t n) {
+        if (head_ > buf_.size() / 2) { // taken bytes past half: drop them, once in a while
+            buf_.erase(0, head_);
+            head_ = 0;
+        }
+        buf_.append(p, n);
+    }
+    // Puts bytes back in front, to be taken first; where they came from if there is room.
+    void push_front(std::string_view bytes) {
+        if (bytes.empty()) return;
+        if (bytes.size() <= head_) {
+            head_ -= bytes.size();
+            buf_.replace(head_, bytes.size(), bytes);
+        } else {
+            buf_.replace(0, head_, bytes);
+            head_ = 0;
+        }
+    }
+    // Everything not yet taken; the queue is empty afterwards.
+    std::string take_all() {
+        std::string rest = buf_.substr(head_);
+        clear();
+        return rest;
+    }
+
+  private:
+    void clear() {
+        buf_.clear();
+        head_ = 0;
+    }
+    std::string buf_;
+    std::size_t head_ = 0;
+};
+
 class TerminalBackend final : public ConsoleBackend {
   public:
     TerminalBackend() : tty_(term::input_is_terminal()), out_tty_(isatty(STDOUT_FILENO) == 1) {}
@@ -110,8 +154,7 @@ class TerminalBackend final : public ConsoleBackend {
         term::enter(term::Mode::key);
         write_all(STDOUT_FILENO, request, true);
         // Keys typed before the answer are the user's: they stay for the key reads, in order.
-        std::string held = std::move(pending_);
-        pending_.clear();
+        std::string held = pending_.take_all();
         std::string typed, reply;
         // The answer must begin within timeout_ms; once it has begun it is read to its end,
         // however long it takes, as long as its bytes keep coming.
@@ -137,7 +180,7 @@ class TerminalBackend final : public ConsoleBackend {
             }
             // Any other answer, or a cut-off one, is no key: dropped.
         }
-        pending_ = held + typed + pending_;
+        pending_.push_front(held + typed);
         return answered ? reply : std::string();
     }
 
@@ -164,7 +207,7 @@ class TerminalBackend final : public ConsoleBackend {
                         if (b >= 0x40 && b <= 0x7E)
                             key.push_back(static_cast<char>(b));
                         else
-                            pending_.insert(0, 1, static_cast<char>(b));
+                            pending_.push_front(std::string(1, static_cast<char>(b)));
                         return key;
                     }
                     if (in_sequence && key.size() >= kMaxSequence &&
@@ -174,7 +217,7 @@ class TerminalBackend final : public ConsoleBackend {
                 }
                 len = keystroke_length(key, true);
             }
-            pending_.insert(0, key, len, std::string::npos);
+            pending_.push_front(std::string_view(key).substr(len));
             key.resize(len);
             return key;
         }
@@ -185,11 +228,7 @@ class TerminalBackend final : public ConsoleBackend {
     // the size has settled, at most once a frame interval, and never before a key that is there
     // to be read, so that a storm of resizes cannot keep the user's keys waiting.
     int next_byte(int timeout_ms, bool key_wait) {
-        if (!pending_.empty()) {
-            const auto b = static_cast<unsigned char>(pending_.front());
-            pending_.erase(0, 1);
-            return b;
-        }
+        if (!pending_.empty()) return pending_.pop();
         if (input_ended_) return kEnded;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
         sigset_t wake, old;
@@ -274,7 +313,7 @@ class TerminalBackend final : public ConsoleBackend {
     bool redraw_due_ = false;
     unsigned redraw_serial_ = 0;
     Clock::time_point last_resize_{}, last_redraw_{};
-    std::string pending_;
+    ByteQueue pending_;
     bool input_ended_ = false;
     bool lines_ended_ = false;
 };
