@@ -1,0 +1,245 @@
+// The fast pairing. A pick takes the first draw, from where the last pick stopped, that lands
+// on a bucket still holding hands. For every 64 draws the stream keeps one bit mask a bucket;
+// the union of the masks of a pool's non-empty buckets marks every draw that pool would take,
+// so a pick is one bit scan. The union changes only when a bucket runs dry, seven times a pool
+// at most; a counter a bucket notices it.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/card_source.h"
+#include "core/draws.h"
+#include "evaluation/action.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace tallymoor {
+namespace {
+
+constexpr int kBuckets = 7; // 16 (and less) to 22, less 16
+constexpr uint32_t kMaxHands = 8192;
+constexpr uint32_t kMaxWords = 2048; // 131072 draws; a pairing that needs more goes to playhit
+constexpr uint32_t kChunkWords = 16;
+
+struct Scratch {
+    alignas(32) uint16_t r[kChunkWords * 64];
+    alignas(32) uint8_t bucket[kMaxWords * 64];
+    uint64_t mask[kMaxWords][kBuckets];
+};
+thread_local Scratch scratch;
+
+// A pair's score by the two buckets: bit 0 a player win, bit 1 a tie.
+struct Scores {
+    uint8_t of[kBuckets * 8];
+};
+constexpr Scores kScores = [] {
+    Scores s{};
+    for (int p = 0; p < kBuckets; ++p)
+        for (int d = 0; d < kBuckets; ++d) {
+            const bool player_bust = p == kBuckets - 1;
+            const bool dealer_bust = d == kBuckets - 1;
+            const bool win = !player_bust && (dealer_bust || p > d);
+            const bool tie = !player_bust && p == d;
+            s.of[p * 8 + d] = static_cast<uint8_t>((win ? 1 : 0) | (tie ? 2 : 0));
+        }
+    return s;
+}();
+
+void masks_generic(const uint16_t* r, uint8_t* bucket, uint64_t (*mask)[kBuckets], uint32_t words) {
+    for (uint32_t w = 0; w < words; ++w) {
+        for (int b = 0; b < kBuckets; ++b)
+            mask[w][b] = 0;
+        for (uint32_t j = 0; j < 64; ++j) {
+            const uint8_t b = bucket_of(r[w * 64 + j]);
+            bucket[w * 64 + j] = b;
+            mask[w][b] |= uint64_t{1} << j;
+        }
+    }
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"), always_inline)) inline __m256i bucket16_avx2(const uint16_t* r) {
+    return _mm256_mulhi_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r)),
+                              _mm256_set1_epi16(14));
+}
+
+// 7 * r >> 15 is the high half of r * 14; one compare a bucket and a byte mask make its bits.
+__attribute__((target("avx2"))) void masks_avx2(const uint16_t* r, uint8_t* bucket,
+                                                uint64_t (*mask)[kBuckets], uint32_t words) {
+    for (uint32_t w = 0; w < words; ++w) {
+        const uint16_t* rw = r + w * 64;
+        const __m256i lo = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(bucket16_avx2(rw), bucket16_avx2(rw + 16)), 0xd8);
+        const __m256i hi = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(bucket16_avx2(rw + 32), bucket16_avx2(rw + 48)), 0xd8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bucket + w * 64), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bucket + w * 64 + 32), hi);
+        for (int b = 0; b < kBuckets; ++b) {
+            const __m256i v = _mm256_set1_epi8(static_cast<char>(b));
+            const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, v)));
+            const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, v)));
+            mask[w][b] = uint64_t{low} | uint64_t{high} << 32;
+        }
+    }
+}
+#endif
+
+struct Pairing {
+    uint32_t wins = 0;
+    uint32_t ties = 0;
+    uint32_t drawn = 0; // draws the pairing took
+};
+
+// The pairing of the two pools, nhand pairs; false where it would need more than kMaxWords
+// words of draws.
+template <bool Wide>
+__attribute__((always_inline)) inline bool pair_up(uint32_t origin, const int (&player)[kBuckets],
+                                                   const int (&dealer)[kBuckets], uint32_t nhand,
+                                                   Pairing& out) {
+    uint32_t made = 0;
+    const auto reach = [&](uint32_t w) {
+        if (w >= kMaxWords) return false;
+        while (made <= w) {
+            fill_draws(lcg_advance(origin, uint64_t{made} * 64), scratch.r, kChunkWords * 64);
+#if defined(__x86_64__)
+            if constexpr (Wide)
+                masks_avx2(scratch.r, scratch.bucket + made * 64, scratch.mask + made, kChunkWords);
+            else
+#endif
+                masks_generic(scratch.r, scratch.bucket + made * 64, scratch.mask + made,
+                              kChunkWords);
+            made += kChunkWords;
+        }
+        return true;
+    };
+    int left_p[kBuckets];
+    int left_d[kBuckets];
+    uint32_t set_p = 0;
+    uint32_t set_d = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        left_p[b] = player[b];
+        left_d[b] = dealer[b];
+        if (player[b] > 0) set_p |= 1u << b;
+        if (dealer[b] > 0) set_d |= 1u << b;
+    }
+    const auto union_of = [&](uint32_t w, uint32_t set) {
+        uint64_t m = 0;
+        for (int b = 0; b < kBuckets; ++b)
+            m |= scratch.mask[w][b] & (uint64_t{0} - ((set >> b) & 1u));
+        return m;
+    };
+
+    uint32_t w = 0;
+    if (!reach(w)) return false;
+    uint64_t take_p = union_of(w, set_p);
+    uint64_t take_d = union_of(w, set_d);
+    uint64_t used = 0; // the draws of word w already taken or passed over
+    uint32_t wins = 0;
+    uint32_t ties = 0;
+    uint32_t last = 0;
+    for (uint32_t k = 0; k < nhand; ++k) {
+        uint64_t t = take_p & ~used;
+        while (t == 0) {
+            if (!reach(++w)) return false;
+            take_p = union_of(w, set_p);
+            take_d = union_of(w, set_d);
+            used = 0;
+            t = take_p;
+        }
+        used = t ^ (t - 1);
+        const uint32_t bp = scratch.bucket[w * 64 + static_cast<uint32_t>(__builtin_ctzll(t))];
+        t = take_d & ~used;
+        while (t == 0) {
+            if (!reach(++w)) return false;
+            take_p = union_of(w, set_p);
+            take_d = union_of(w, set_d);
+            used = 0;
+            t = take_d;
+        }
+        used = t ^ (t - 1);
+        last = w * 64 + static_cast<uint32_t>(__builtin_ctzll(t));
+        const uint32_t bd = scratch.bucket[last];
+        const uint8_t score = kScores.of[bp * 8 + bd];
+        wins += score & 1u;
+        ties += score >> 1;
+        if (--left_p[bp] == 0) {
+            set_p &= ~(1u << bp);
+            take_p = union_of(w, set_p);
+        }
+        if (--left_d[bd] == 0) {
+            set_d &= ~(1u << bd);
+            take_d = union_of(w, set_d);
+        }
+    }
+    out.wins = wins;
+    out.ties = ties;
+    out.drawn = nhand == 0 ? 0 : last + 1;
+    return true;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
+                                                      const int (&player)[kBuckets],
+                                                      const int (&dealer)[kBuckets], uint32_t nhand,
+                                                      Pairing& out) {
+    return pair_up<true>(origin, player, dealer, nhand, out);
+}
+#endif
+
+bool pair_up_generic(uint32_t origin, const int (&player)[kBuckets], const int (&dealer)[kBuckets],
+                     uint32_t nhand, Pairing& out) {
+    return pair_up<false>(origin, player, dealer, nhand, out);
+}
+
+// A pool as playhit fills it from a tally, less 16; false unless it holds nhand hands, none
+// of its counts below zero.
+bool pool_of(const Tally& hist, uint32_t nhand, int (&pool)[kBuckets]) {
+    int16_t low = 0;
+    for (std::size_t t = 0; t <= 16; ++t)
+        low = wrap16(low + hist[t]);
+    pool[0] = low;
+    for (int b = 1; b < kBuckets; ++b)
+        pool[b] = hist[static_cast<std::size_t>(16 + b)];
+    int64_t sum = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        if (pool[b] < 0) return false;
+        sum += pool[b];
+    }
+    return sum == nhand;
+}
+
+} // namespace
+
+void playhit_fast(RunState& rs) {
+    const uint32_t origin = rand_state();
+    int player[kBuckets];
+    int dealer[kBuckets];
+    Pairing pairing;
+    const bool fits = rs.nhand > 0 && rs.nhand <= kMaxHands &&
+                      pool_of(rs.phist2, rs.nhand, player) && pool_of(rs.dhist2, rs.nhand, dealer);
+    bool done = false;
+    if (fits) {
+#if defined(__x86_64__)
+        if (wide_kernels())
+            done = pair_up_wide(origin, player, dealer, rs.nhand, pairing);
+        else
+#endif
+            done = pair_up_generic(origin, player, dealer, rs.nhand, pairing);
+    }
+    if (!done) {
+        rand_restore(origin);
+        playhit(rs);
+        return;
+    }
+    rand_restore(lcg_advance(origin, pairing.drawn));
+    rs.nwin = wrap16(static_cast<int32_t>(pairing.wins));
+    rs.ntie = wrap16(static_cast<int32_t>(pairing.ties));
+    for (std::size_t t = 16; t <= kBust; ++t) {
+        rs.ppool[t] = 0;
+        rs.dpool[t] = 0;
+    }
+    take_out_blackjack_ties(rs);
+}
+
+} // namespace tallymoor

@@ -1,0 +1,391 @@
+// The fast passes. Every hand of a pass starts from the same cards, so the hand that starts at
+// a given draw of the stream always takes the same cards and ends the same way, whoever deals
+// it. The passes therefore work out, for every draw of the stream side by side, how many cards
+// a hand starting there takes and how it ends; a pass is then a walk from one hand's start to
+// the next. A pass in which every hand takes no card or exactly one is a count of the cards.
+//
+// The fields the readable passes leave behind from their last hands (total, card, dsoft, psoft)
+// come from playing those two hands again with the readable procedures.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/card_source.h"
+#include "core/draws.h"
+#include "simulation/hands.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace tallymoor {
+namespace {
+
+constexpr uint32_t kMaxHands = 8192;
+constexpr int kMaxLen = 48;      // cards one hand may take here; a longer one is left to histog
+constexpr uint32_t kBlock = 512; // stream positions worked out at a time
+constexpr uint32_t kChunk = 1024;
+constexpr uint32_t kCap = 1u << 17;      // draws both passes may use here
+constexpr uint8_t kDealerBlackjack = 23; // a result: 21 on the first two cards
+
+// How the hands of one pass are played, from the same set-up every time.
+struct Rules {
+    int8_t total; // after the set-up
+    int8_t soft;  // aces counted as 11 after the set-up
+    int8_t
+        forced;  // cards taken before the first test: the dealer's one or two, none for the player
+    bool dealer; // the dealer's rule, else the player's drawing rule
+    bool small;  // player: the upcard is 2 to 6, so a hard 12 or more stands
+};
+
+struct Scratch {
+    alignas(32) uint16_t r[kCap + kChunk];
+    alignas(32) int8_t card[kBlock + kMaxLen + 64];
+    alignas(32) uint8_t len[kBlock];
+    alignas(32) uint8_t out[kBlock];
+    uint8_t outs[kMaxHands];
+};
+thread_local Scratch scratch;
+
+// The stream of draws after state origin, made a chunk at a time as the passes reach it.
+struct Stream {
+    uint32_t origin;
+    uint32_t made = 0;
+    bool reach(uint32_t n) {
+        if (n > kCap) return false;
+        while (made < n) {
+            fill_draws(lcg_advance(origin, made), scratch.r + made, kChunk);
+            made += kChunk;
+        }
+        return true;
+    }
+};
+
+uint8_t result_of(int total) {
+    if (total > 21) return kBust;
+    if (total < 0) return 0;
+    return static_cast<uint8_t>(total);
+}
+
+bool player_goes_on(int total, int soft, bool small) {
+    const bool keeps = soft == 0 ? total < 17 : soft > 0 && total <= 17;
+    return keeps && !(soft == 0 && small && total >= 12);
+}
+
+// The hands that start at each of count positions of card: their lengths and their results.
+// False where a hand would take more than kMaxLen cards.
+bool hands_generic(const Rules& rules, const int8_t* card, uint32_t count, uint8_t* len,
+                   uint8_t* out) {
+    for (uint32_t p = 0; p < count; ++p) {
+        int total = rules.total;
+        int soft = rules.soft;
+        int k = 0;
+        const auto draw = [&] {
+            const int c = card[p + static_cast<uint32_t>(k++)];
+            total += c;
+            if (c == 1 && total < 12) {
+                total += 10;
+                ++soft;
+            }
+        };
+        for (int f = 0; f < rules.forced; ++f)
+            draw();
+        const bool blackjack = rules.dealer && total == 21;
+        while (rules.dealer ? total < 17 : player_goes_on(total, soft, rules.small)) {
+            if (k >= kMaxLen) return false;
+            draw();
+            if (soft > 0 && total > 21) {
+                --soft;
+                total -= 10;
+            }
+        }
+        len[p] = static_cast<uint8_t>(k);
+        out[p] = blackjack ? kDealerBlackjack : result_of(total);
+    }
+    return true;
+}
+
+void cards_generic(const uint16_t* r, int8_t* card, uint32_t n) {
+    for (uint32_t j = 0; j < n; ++j)
+        card[j] = static_cast<int8_t>(card_of(r[j]));
+}
+
+#if defined(__x86_64__)
+#define TM_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// hitme on 32 hands at once: the card added, an ace counted 11 where the total allows.
+TM_AVX2 void draw_avx2(__m256i& total, __m256i& soft, __m256i c) {
+    total = _mm256_add_epi8(total, c);
+    const __m256i ace = _mm256_and_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(1)),
+                                         _mm256_cmpgt_epi8(_mm256_set1_epi8(12), total));
+    total = _mm256_add_epi8(total, _mm256_and_si256(ace, _mm256_set1_epi8(10)));
+    soft = _mm256_sub_epi8(soft, ace);
+}
+
+// card_of for 16 draws, in 16-bit lanes.
+TM_AVX2 __m256i card16_avx2(const uint16_t* r) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r));
+    const __m256i q = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<short>(kCardMul))), kCardShift - 16);
+    return _mm256_add_epi16(_mm256_min_epu16(q, _mm256_set1_epi16(9)), _mm256_set1_epi16(1));
+}
+
+// The same, 32 positions a register: lane l starts at position p + l, and a lane still drawing
+// at step m has taken exactly m cards, so the cards of one step are one unaligned load.
+__attribute__((target("avx2"))) bool hands_avx2(const Rules& rules, const int8_t* card,
+                                                uint32_t count, uint8_t* len, uint8_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ten = _mm256_set1_epi8(10);
+    const __m256i c11 = _mm256_set1_epi8(11);
+    const __m256i c17 = _mm256_set1_epi8(17);
+    const __m256i c18 = _mm256_set1_epi8(18);
+    const __m256i c21 = _mm256_set1_epi8(21);
+    const __m256i bust = _mm256_set1_epi8(static_cast<char>(kBust));
+    const __m256i dealer_bj = _mm256_set1_epi8(static_cast<char>(kDealerBlackjack));
+    const __m256i small = rules.small ? _mm256_set1_epi8(-1) : zero;
+    const __m256i forced = _mm256_set1_epi8(rules.forced);
+
+    for (uint32_t p = 0; p < count; p += 32) {
+        __m256i total = _mm256_set1_epi8(rules.total);
+        __m256i soft = _mm256_set1_epi8(rules.soft);
+        __m256i k = forced;
+        for (int f = 0; f < rules.forced; ++f)
+            draw_avx2(total, soft,
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(card + p + f)));
+        const __m256i blackjack = rules.dealer ? _mm256_cmpeq_epi8(total, c21) : zero;
+        for (int m = rules.forced;; ++m) {
+            __m256i go;
+            if (rules.dealer) {
+                go = _mm256_cmpgt_epi8(c17, total);
+            } else {
+                const __m256i hard = _mm256_cmpeq_epi8(soft, zero);
+                const __m256i keeps = _mm256_or_si256(
+                    _mm256_and_si256(hard, _mm256_cmpgt_epi8(c17, total)),
+                    _mm256_and_si256(_mm256_cmpgt_epi8(soft, zero), _mm256_cmpgt_epi8(c18, total)));
+                const __m256i stops =
+                    _mm256_and_si256(_mm256_and_si256(hard, small), _mm256_cmpgt_epi8(total, c11));
+                go = _mm256_andnot_si256(stops, keeps);
+            }
+            if (_mm256_testz_si256(go, go)) break;
+            if (m >= kMaxLen) return false;
+            draw_avx2(total, soft,
+                      _mm256_and_si256(
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(card + p + m)), go));
+            const __m256i back = _mm256_and_si256(
+                go, _mm256_and_si256(_mm256_cmpgt_epi8(soft, zero), _mm256_cmpgt_epi8(total, c21)));
+            total = _mm256_sub_epi8(total, _mm256_and_si256(back, ten));
+            soft = _mm256_add_epi8(soft, back);
+            k = _mm256_sub_epi8(k, go);
+        }
+        __m256i result = _mm256_max_epi8(total, zero);
+        result = _mm256_blendv_epi8(result, bust, _mm256_cmpgt_epi8(total, c21));
+        result = _mm256_blendv_epi8(result, dealer_bj, blackjack);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(len + p), k);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p), result);
+    }
+    return true;
+}
+
+// card_of, 32 draws at a time: the multiply-shift in 16-bit lanes, then packed to bytes.
+__attribute__((target("avx2"))) void cards_avx2(const uint16_t* r, int8_t* card, uint32_t n) {
+    for (uint32_t j = 0; j < n; j += 32) {
+        const __m256i packed = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(card16_avx2(r + j), card16_avx2(r + j + 16)), 0xd8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(card + j), packed);
+    }
+}
+#undef TM_AVX2
+#endif
+
+bool hands_from(const Rules& rules, const int8_t* card, uint32_t count, uint8_t* len,
+                uint8_t* out) {
+#if defined(__x86_64__)
+    if (wide_kernels()) return hands_avx2(rules, card, count, len, out);
+#endif
+    return hands_generic(rules, card, count, len, out);
+}
+
+void cards_from(const uint16_t* r, int8_t* card, uint32_t n) {
+#if defined(__x86_64__)
+    if (wide_kernels()) return cards_avx2(r, card, n);
+#endif
+    cards_generic(r, card, n);
+}
+
+// What one pass adds up: hands by result (0 to 22, and the dealer's blackjacks apart), and
+// where in the stream its last hand started and the next pass begins.
+struct PassResult {
+    uint32_t counts[24] = {};
+    uint32_t last = 0;
+    uint32_t end = 0;
+};
+
+// nhand hands from stream position begin, by the walk from hand to hand.
+bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, PassResult& res) {
+    // The cards a block of positions may read, rounded up to whole registers.
+    constexpr uint32_t kSpan = (kBlock + kMaxLen + 32 + 31) / 32 * 32;
+    uint32_t i = begin;
+    uint32_t base = 0;
+    uint32_t block_end = 0;
+    for (uint32_t h = 0; h < nhand; ++h) {
+        if (i >= block_end) {
+            base = i;
+            block_end = base + kBlock;
+            if (!stream.reach(base + kSpan)) return false;
+            cards_from(scratch.r + base, scratch.card, kSpan);
+            if (!hands_from(rules, scratch.card, kBlock, scratch.len, scratch.out)) return false;
+        }
+        const uint32_t j = i - base;
+        scratch.outs[h] = scratch.out[j];
+        res.last = i;
+        i += scratch.len[j];
+    }
+    res.end = i;
+    uint32_t sub[4][24] = {};
+    for (uint32_t h = 0; h < nhand; ++h)
+        ++sub[h & 3u][scratch.outs[h]];
+    for (int t = 0; t < 24; ++t)
+        res.counts[t] = sub[0][t] + sub[1][t] + sub[2][t] + sub[3][t];
+    return true;
+}
+
+// The card values of n draws from stream position begin, by value 1 to 10.
+bool count_cards(Stream& stream, uint32_t begin, uint32_t n, uint32_t (&by_card)[11]) {
+    if (!stream.reach(begin + n)) return false;
+    uint32_t sub[4][11] = {};
+    for (uint32_t j = 0; j < n; ++j)
+        ++sub[j & 3u][card_of(scratch.r[begin + j])];
+    for (int c = 0; c < 11; ++c)
+        by_card[c] = sub[0][c] + sub[1][c] + sub[2][c] + sub[3][c];
+    return true;
+}
+
+// One player hand played by the readable procedure from a stream state; returns the number of
+// draws it took.
+uint32_t probe_hand(RunState& probe, uint32_t state) {
+    rand_restore(state);
+    play_player(probe);
+    uint32_t steps = 0;
+    for (uint32_t x = state; x != rand_state() && steps <= 2; x = lcg_advance(x, 1))
+        ++steps;
+    return steps;
+}
+
+bool in_fast_range(const RunState& rs) {
+    const auto near = [](int16_t v) { return v >= -40 && v <= 40; };
+    return rs.nhand > 0 && rs.nhand <= kMaxHands && rs.upcard >= 0 && rs.upcard <= 11 &&
+           near(rs.phand) && near(rs.card1) && near(rs.card2);
+}
+
+// The player's set-up before the first card, as play_player makes it.
+void player_setup(const RunState& rs, int& total, int& soft) {
+    const bool split = rs.choice == 'p';
+    total = rs.phand;
+    soft = 0;
+    if (rs.card1 == 11) soft = 1;
+    if (rs.card2 == 11 && !split) ++soft;
+    if (rs.card1 == 1) {
+        ++soft;
+        total += 10;
+    }
+    if (rs.card2 == 1 && !split) {
+        ++soft;
+        total += 10;
+    }
+    if (total > 21) {
+        total -= 10;
+        --soft;
+    }
+}
+
+bool histog_fast_passes(RunState& rs, uint32_t origin) {
+    Stream stream{origin};
+    const uint32_t nhand = rs.nhand;
+
+    Rules dealer{};
+    dealer.dealer = true;
+    dealer.total = static_cast<int8_t>(rs.upcard == 1 ? 11 : rs.upcard);
+    dealer.soft = static_cast<int8_t>(rs.upcard == 1 || rs.upcard == 11 ? 1 : 0);
+    dealer.forced = static_cast<int8_t>(rs.upcard == 0 ? 2 : 1);
+    PassResult dealt;
+    if (!walk(dealer, stream, 0, nhand, dealt)) return false;
+
+    // The player's pass: what one hand does, asked of the readable procedure itself.
+    RunState probe = rs;
+    probe.side = 1;
+    const uint32_t no_card = probe_hand(probe, origin);
+    const int16_t pbj_each = wrap16(probe.pbj - rs.pbj);
+    PassResult played;
+    played.last = dealt.end;
+    if (no_card == 0) {
+        played.counts[result_of(probe.total)] = nhand;
+        played.end = dealt.end;
+    } else {
+        // Every hand takes exactly one card when each value, drawn first, ends the hand.
+        uint8_t by_value[11] = {};
+        bool one_card = true;
+        for (int c = 1; c <= 10 && one_card; ++c) {
+            const uint32_t r = c == 10 ? 32767u : 2521u * static_cast<uint32_t>(c - 1);
+            probe = rs;
+            probe.side = 1;
+            one_card = probe_hand(probe, lcg_back(r << 16)) == 1;
+            by_value[c] = result_of(probe.total);
+        }
+        if (one_card) {
+            uint32_t by_card[11];
+            if (!count_cards(stream, dealt.end, nhand, by_card)) return false;
+            for (int c = 1; c <= 10; ++c)
+                played.counts[by_value[c]] += by_card[c];
+            played.last = dealt.end + nhand - 1;
+            played.end = dealt.end + nhand;
+        } else {
+            int total = 0;
+            int soft = 0;
+            player_setup(rs, total, soft);
+            if (total < -40 || total > 40 || soft < 0 || soft > 3) return false;
+            Rules player{};
+            player.total = static_cast<int8_t>(total);
+            player.soft = static_cast<int8_t>(soft);
+            player.small = rs.upcard >= 2 && rs.upcard <= 6;
+            if (!walk(player, stream, dealt.end, nhand, played)) return false;
+        }
+    }
+
+    // The working fields, as the two passes' last hands leave them.
+    RunState last = rs;
+    last.side = 0;
+    rand_restore(lcg_advance(origin, dealt.last));
+    play_dealer(last);
+    last.side = 1;
+    rand_restore(lcg_advance(origin, played.last));
+    play_player(last);
+    if (last.total > 21) last.total = 22;
+    rs.side = 1;
+    rs.total = last.total;
+    rs.card = last.card;
+    rs.dsoft = last.dsoft;
+    rs.psoft = last.psoft;
+    rand_restore(lcg_advance(origin, played.end));
+
+    for (int t = 0; t <= kBust; ++t) {
+        const auto at = static_cast<std::size_t>(t);
+        rs.dhist[at] = wrap16(rs.dhist[at] + static_cast<int32_t>(dealt.counts[t]));
+        rs.phist[at] = wrap16(rs.phist[at] + static_cast<int32_t>(played.counts[t]));
+    }
+    const auto blackjacks = static_cast<int32_t>(dealt.counts[kDealerBlackjack]);
+    rs.dhist[21] = wrap16(rs.dhist[21] + blackjacks);
+    rs.dbj = wrap16(rs.dbj + blackjacks);
+    rs.pbj = wrap16(rs.pbj + pbj_each * static_cast<int32_t>(nhand));
+    fill_chart(rs);
+    return true;
+}
+
+} // namespace
+
+void histog_fast(RunState& rs) {
+    const uint32_t origin = rand_state();
+    if (in_fast_range(rs) && histog_fast_passes(rs, origin)) return;
+    rand_restore(origin);
+    histog(rs);
+}
+
+} // namespace tallymoor
