@@ -29,9 +29,10 @@ struct Scratch {
 };
 thread_local Scratch scratch;
 
-// A pair's score by the two buckets: bit 0 a player win, bit 1 a tie.
+// A pair's score by the two buckets (less 16, player's times 8 plus dealer's): 1 for a player
+// win, 1 << 16 for a tie, so that one sum counts both.
 struct Scores {
-    uint8_t of[kBuckets * 8];
+    uint32_t of[kBuckets * 8];
 };
 constexpr Scores kScores = [] {
     Scores s{};
@@ -41,7 +42,7 @@ constexpr Scores kScores = [] {
             const bool dealer_bust = d == kBuckets - 1;
             const bool win = !player_bust && (dealer_bust || p > d);
             const bool tie = !player_bust && p == d;
-            s.of[p * 8 + d] = static_cast<uint8_t>((win ? 1 : 0) | (tie ? 2 : 0));
+            s.of[p * 8 + d] = (win ? 1u : 0u) | (tie ? 1u << 16 : 0u);
         }
     return s;
 }();
@@ -91,28 +92,45 @@ struct Pairing {
     uint32_t drawn = 0; // draws the pairing took
 };
 
+// The pairing's draws, made a chunk of words at a time as the picks reach them.
+struct Words {
+    uint32_t origin;
+    uint32_t made = 0;
+};
+
+// Makes the words up to word w; false past kMaxWords. Kept out of the pick loop, which calls
+// it once every few dozen pairs.
+template <bool Wide> __attribute__((noinline)) bool reach(Words& words, uint32_t w) {
+    if (w >= kMaxWords) return false;
+    while (words.made <= w) {
+        const uint32_t m = words.made;
+        fill_draws(lcg_advance(words.origin, uint64_t{m} * 64), scratch.r, kChunkWords * 64);
+#if defined(__x86_64__)
+        if constexpr (Wide)
+            masks_avx2(scratch.r, scratch.bucket + m * 64, scratch.mask + m, kChunkWords);
+        else
+#endif
+            masks_generic(scratch.r, scratch.bucket + m * 64, scratch.mask + m, kChunkWords);
+        words.made = m + kChunkWords;
+    }
+    return true;
+}
+
+// The draws of word w that a pool whose non-empty buckets are set would take.
+inline uint64_t union_of(uint32_t w, uint32_t set) {
+    uint64_t m = 0;
+    for (int b = 0; b < kBuckets; ++b)
+        m |= scratch.mask[w][b] & (uint64_t{0} - ((set >> b) & 1u));
+    return m;
+}
+
 // The pairing of the two pools, nhand pairs; false where it would need more than kMaxWords
-// words of draws.
+// words of draws. A pick is the lowest marked draw above those of the word already used.
 template <bool Wide>
 __attribute__((always_inline)) inline bool pair_up(uint32_t origin, const int (&player)[kBuckets],
                                                    const int (&dealer)[kBuckets], uint32_t nhand,
                                                    Pairing& out) {
-    uint32_t made = 0;
-    const auto reach = [&](uint32_t w) {
-        if (w >= kMaxWords) return false;
-        while (made <= w) {
-            fill_draws(lcg_advance(origin, uint64_t{made} * 64), scratch.r, kChunkWords * 64);
-#if defined(__x86_64__)
-            if constexpr (Wide)
-                masks_avx2(scratch.r, scratch.bucket + made * 64, scratch.mask + made, kChunkWords);
-            else
-#endif
-                masks_generic(scratch.r, scratch.bucket + made * 64, scratch.mask + made,
-                              kChunkWords);
-            made += kChunkWords;
-        }
-        return true;
-    };
+    Words words{origin};
     int left_p[kBuckets];
     int left_d[kBuckets];
     uint32_t set_p = 0;
@@ -123,58 +141,53 @@ __attribute__((always_inline)) inline bool pair_up(uint32_t origin, const int (&
         if (player[b] > 0) set_p |= 1u << b;
         if (dealer[b] > 0) set_d |= 1u << b;
     }
-    const auto union_of = [&](uint32_t w, uint32_t set) {
-        uint64_t m = 0;
-        for (int b = 0; b < kBuckets; ++b)
-            m |= scratch.mask[w][b] & (uint64_t{0} - ((set >> b) & 1u));
-        return m;
-    };
 
     uint32_t w = 0;
-    if (!reach(w)) return false;
+    if (!reach<Wide>(words, w)) return false;
+    const uint8_t* bucket = scratch.bucket;
     uint64_t take_p = union_of(w, set_p);
     uint64_t take_d = union_of(w, set_d);
-    uint64_t used = 0; // the draws of word w already taken or passed over
-    uint32_t wins = 0;
-    uint32_t ties = 0;
-    uint32_t last = 0;
+    uint64_t used = 0; // a prefix of word w: the draws already taken or passed over
+    uint32_t score = 0;
     for (uint32_t k = 0; k < nhand; ++k) {
         uint64_t t = take_p & ~used;
-        while (t == 0) {
-            if (!reach(++w)) return false;
-            take_p = union_of(w, set_p);
-            take_d = union_of(w, set_d);
-            used = 0;
-            t = take_p;
-        }
+        while (t == 0)
+            [[unlikely]] {
+                if (!reach<Wide>(words, ++w)) return false;
+                bucket = scratch.bucket + w * 64;
+                take_p = union_of(w, set_p);
+                take_d = union_of(w, set_d);
+                used = 0;
+                t = take_p;
+            }
         used = t ^ (t - 1);
-        const uint32_t bp = scratch.bucket[w * 64 + static_cast<uint32_t>(__builtin_ctzll(t))];
+        const uint32_t bp = bucket[__builtin_ctzll(t)];
         t = take_d & ~used;
-        while (t == 0) {
-            if (!reach(++w)) return false;
-            take_p = union_of(w, set_p);
-            take_d = union_of(w, set_d);
-            used = 0;
-            t = take_d;
-        }
+        while (t == 0)
+            [[unlikely]] {
+                if (!reach<Wide>(words, ++w)) return false;
+                bucket = scratch.bucket + w * 64;
+                take_p = union_of(w, set_p);
+                take_d = union_of(w, set_d);
+                used = 0;
+                t = take_d;
+            }
         used = t ^ (t - 1);
-        last = w * 64 + static_cast<uint32_t>(__builtin_ctzll(t));
-        const uint32_t bd = scratch.bucket[last];
-        const uint8_t score = kScores.of[bp * 8 + bd];
-        wins += score & 1u;
-        ties += score >> 1;
-        if (--left_p[bp] == 0) {
+        const uint32_t bd = bucket[__builtin_ctzll(t)];
+        score += kScores.of[bp * 8 + bd];
+        if (--left_p[bp] == 0) [[unlikely]] {
             set_p &= ~(1u << bp);
             take_p = union_of(w, set_p);
         }
-        if (--left_d[bd] == 0) {
+        if (--left_d[bd] == 0) [[unlikely]] {
             set_d &= ~(1u << bd);
             take_d = union_of(w, set_d);
         }
     }
-    out.wins = wins;
-    out.ties = ties;
-    out.drawn = nhand == 0 ? 0 : last + 1;
+    out.wins = score & 0xffffu;
+    out.ties = score >> 16;
+    // used covers the draws of word w up to the last pick.
+    out.drawn = nhand == 0 ? 0 : w * 64 + static_cast<uint32_t>(__builtin_popcountll(used));
     return true;
 }
 

@@ -40,9 +40,8 @@ struct Rules {
 struct Scratch {
     alignas(32) uint16_t r[kCap + kChunk];
     alignas(32) int8_t card[kBlock + kMaxLen + 64];
-    alignas(32) uint8_t len[kBlock];
+    alignas(32) uint16_t next[kBlock]; // where the next hand starts, from the block's start
     alignas(32) uint8_t out[kBlock];
-    uint8_t outs[kMaxHands];
 };
 thread_local Scratch scratch;
 
@@ -73,7 +72,7 @@ bool player_goes_on(int total, int soft, bool small) {
 
 // The hands that start at each of count positions of card: their lengths and their results.
 // False where a hand would take more than kMaxLen cards.
-bool hands_generic(const Rules& rules, const int8_t* card, uint32_t count, uint8_t* len,
+bool hands_generic(const Rules& rules, const int8_t* card, uint32_t count, uint16_t* next,
                    uint8_t* out) {
     for (uint32_t p = 0; p < count; ++p) {
         int total = rules.total;
@@ -98,7 +97,7 @@ bool hands_generic(const Rules& rules, const int8_t* card, uint32_t count, uint8
                 total -= 10;
             }
         }
-        len[p] = static_cast<uint8_t>(k);
+        next[p] = static_cast<uint16_t>(p + static_cast<uint32_t>(k));
         out[p] = blackjack ? kDealerBlackjack : result_of(total);
     }
     return true;
@@ -132,7 +131,7 @@ TM_AVX2 __m256i card16_avx2(const uint16_t* r) {
 // The same, 32 positions a register: lane l starts at position p + l, and a lane still drawing
 // at step m has taken exactly m cards, so the cards of one step are one unaligned load.
 __attribute__((target("avx2"))) bool hands_avx2(const Rules& rules, const int8_t* card,
-                                                uint32_t count, uint8_t* len, uint8_t* out) {
+                                                uint32_t count, uint16_t* next, uint8_t* out) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i ten = _mm256_set1_epi8(10);
     const __m256i c11 = _mm256_set1_epi8(11);
@@ -143,6 +142,10 @@ __attribute__((target("avx2"))) bool hands_avx2(const Rules& rules, const int8_t
     const __m256i dealer_bj = _mm256_set1_epi8(static_cast<char>(kDealerBlackjack));
     const __m256i small = rules.small ? _mm256_set1_epi8(-1) : zero;
     const __m256i forced = _mm256_set1_epi8(rules.forced);
+    const __m256i lanes_lo =
+        _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i lanes_hi =
+        _mm256_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
 
     for (uint32_t p = 0; p < count; p += 32) {
         __m256i total = _mm256_set1_epi8(rules.total);
@@ -179,7 +182,13 @@ __attribute__((target("avx2"))) bool hands_avx2(const Rules& rules, const int8_t
         __m256i result = _mm256_max_epi8(total, zero);
         result = _mm256_blendv_epi8(result, bust, _mm256_cmpgt_epi8(total, c21));
         result = _mm256_blendv_epi8(result, dealer_bj, blackjack);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(len + p), k);
+        const __m256i at = _mm256_set1_epi16(static_cast<short>(p));
+        const __m256i next_lo = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(k)), at), lanes_lo);
+        const __m256i next_hi = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(k, 1)), at), lanes_hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + p), next_lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + p + 16), next_hi);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p), result);
     }
     return true;
@@ -196,12 +205,52 @@ __attribute__((target("avx2"))) void cards_avx2(const uint16_t* r, int8_t* card,
 #undef TM_AVX2
 #endif
 
-bool hands_from(const Rules& rules, const int8_t* card, uint32_t count, uint8_t* len,
+// below[c], for c from 1 to 9: how many of the n draws are below 2521 c.
+void below_generic(const uint16_t* r, uint32_t n, uint32_t (&below)[10]) {
+    for (uint32_t j = 0; j < n; ++j)
+        for (uint32_t c = 1; c <= 9; ++c)
+            below[c] += r[j] < 2521u * c ? 1u : 0u;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void below_avx2(const uint16_t* r, uint32_t n,
+                                                uint32_t (&below)[10]) {
+    // Counts a 16-bit lane at most n / 16 each, well inside 16 bits for kMaxHands.
+    __m256i acc[10];
+    __m256i limit[10];
+    for (int c = 1; c <= 9; ++c) {
+        acc[c] = _mm256_setzero_si256();
+        limit[c] = _mm256_set1_epi16(static_cast<short>(2521 * c));
+    }
+    uint32_t j = 0;
+    for (; j + 16 <= n; j += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + j));
+        for (int c = 1; c <= 9; ++c)
+            acc[c] = _mm256_sub_epi16(acc[c], _mm256_cmpgt_epi16(limit[c], v));
+    }
+    for (int c = 1; c <= 9; ++c) {
+        alignas(32) uint16_t lanes[16];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), acc[c]);
+        for (const uint16_t l : lanes)
+            below[c] += l;
+    }
+    below_generic(r + j, n - j, below);
+}
+#endif
+
+void below_thresholds(const uint16_t* r, uint32_t n, uint32_t (&below)[10]) {
+#if defined(__x86_64__)
+    if (wide_kernels()) return below_avx2(r, n, below);
+#endif
+    below_generic(r, n, below);
+}
+
+bool hands_from(const Rules& rules, const int8_t* card, uint32_t count, uint16_t* next,
                 uint8_t* out) {
 #if defined(__x86_64__)
-    if (wide_kernels()) return hands_avx2(rules, card, count, len, out);
+    if (wide_kernels()) return hands_avx2(rules, card, count, next, out);
 #endif
-    return hands_generic(rules, card, count, len, out);
+    return hands_generic(rules, card, count, next, out);
 }
 
 void cards_from(const uint16_t* r, int8_t* card, uint32_t n) {
@@ -219,30 +268,36 @@ struct PassResult {
     uint32_t end = 0;
 };
 
-// nhand hands from stream position begin, by the walk from hand to hand.
+// nhand hands from stream position begin, by the walk from each hand's start to the next.
 bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, PassResult& res) {
     // The cards a block of positions may read, rounded up to whole registers.
     constexpr uint32_t kSpan = (kBlock + kMaxLen + 32 + 31) / 32 * 32;
-    uint32_t i = begin;
-    uint32_t base = 0;
-    uint32_t block_end = 0;
-    for (uint32_t h = 0; h < nhand; ++h) {
-        if (i >= block_end) {
-            base = i;
-            block_end = base + kBlock;
-            if (!stream.reach(base + kSpan)) return false;
-            cards_from(scratch.r + base, scratch.card, kSpan);
-            if (!hands_from(rules, scratch.card, kBlock, scratch.len, scratch.out)) return false;
-        }
-        const uint32_t j = i - base;
-        scratch.outs[h] = scratch.out[j];
-        res.last = i;
-        i += scratch.len[j];
-    }
-    res.end = i;
+    const auto block_at = [&](uint32_t base) {
+        if (!stream.reach(base + kSpan)) return false;
+        cards_from(scratch.r + base, scratch.card, kSpan);
+        return hands_from(rules, scratch.card, kBlock, scratch.next, scratch.out);
+    };
+    uint32_t base = begin;
+    if (!block_at(base)) return false;
+    const uint16_t* next = scratch.next;
+    const uint8_t* out = scratch.out;
+    // Four sets of counters taken in turn, so that hands with the same result do not wait for
+    // each other's count; the walk's own chain is the longer one.
     uint32_t sub[4][24] = {};
-    for (uint32_t h = 0; h < nhand; ++h)
-        ++sub[h & 3u][scratch.outs[h]];
+    uint32_t j = 0;
+    uint32_t last = 0;
+    for (uint32_t h = 0; h < nhand; ++h) {
+        if (j >= kBlock) [[unlikely]] {
+            base += j;
+            j = 0;
+            if (!block_at(base)) return false;
+        }
+        ++sub[h & 3u][out[j]];
+        last = base + j;
+        j = next[j];
+    }
+    res.last = last;
+    res.end = base + j;
     for (int t = 0; t < 24; ++t)
         res.counts[t] = sub[0][t] + sub[1][t] + sub[2][t] + sub[3][t];
     return true;
@@ -251,11 +306,12 @@ bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, Pa
 // The card values of n draws from stream position begin, by value 1 to 10.
 bool count_cards(Stream& stream, uint32_t begin, uint32_t n, uint32_t (&by_card)[11]) {
     if (!stream.reach(begin + n)) return false;
-    uint32_t sub[4][11] = {};
-    for (uint32_t j = 0; j < n; ++j)
-        ++sub[j & 3u][card_of(scratch.r[begin + j])];
-    for (int c = 0; c < 11; ++c)
-        by_card[c] = sub[0][c] + sub[1][c] + sub[2][c] + sub[3][c];
+    // Draws below 2521 c are the cards below c + 1; the ten-count takes the rest.
+    uint32_t below[10] = {};
+    below_thresholds(scratch.r + begin, n, below);
+    for (int c = 1; c <= 9; ++c)
+        by_card[c] = below[c] - below[c - 1];
+    by_card[10] = n - below[9];
     return true;
 }
 
