@@ -21,6 +21,7 @@ constexpr int kBuckets = 7; // 16 (and less) to 22, less 16
 constexpr uint32_t kMaxHands = 8192;
 constexpr uint32_t kMaxWords = 2048; // 131072 draws; a pairing that needs more goes to playhit
 constexpr uint32_t kChunkWords = 16;
+constexpr uint32_t kMaxWideWords = 1u << 20; // the wide pairing keeps one chunk at a time
 
 struct Scratch {
     alignas(32) uint16_t r[kChunkWords * 64];
@@ -59,33 +60,6 @@ void masks_generic(const uint16_t* r, uint8_t* bucket, uint64_t (*mask)[kBuckets
     }
 }
 
-#if defined(__x86_64__)
-__attribute__((target("avx2"), always_inline)) inline __m256i bucket16_avx2(const uint16_t* r) {
-    return _mm256_mulhi_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r)),
-                              _mm256_set1_epi16(14));
-}
-
-// 7 * r >> 15 is the high half of r * 14; one compare a bucket and a byte mask make its bits.
-__attribute__((target("avx2"))) void masks_avx2(const uint16_t* r, uint8_t* bucket,
-                                                uint64_t (*mask)[kBuckets], uint32_t words) {
-    for (uint32_t w = 0; w < words; ++w) {
-        const uint16_t* rw = r + w * 64;
-        const __m256i lo = _mm256_permute4x64_epi64(
-            _mm256_packus_epi16(bucket16_avx2(rw), bucket16_avx2(rw + 16)), 0xd8);
-        const __m256i hi = _mm256_permute4x64_epi64(
-            _mm256_packus_epi16(bucket16_avx2(rw + 32), bucket16_avx2(rw + 48)), 0xd8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bucket + w * 64), lo);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bucket + w * 64 + 32), hi);
-        for (int b = 0; b < kBuckets; ++b) {
-            const __m256i v = _mm256_set1_epi8(static_cast<char>(b));
-            const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, v)));
-            const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, v)));
-            mask[w][b] = uint64_t{low} | uint64_t{high} << 32;
-        }
-    }
-}
-#endif
-
 struct Pairing {
     uint32_t wins = 0;
     uint32_t ties = 0;
@@ -100,17 +74,12 @@ struct Words {
 
 // Makes the words up to word w; false past kMaxWords. Kept out of the pick loop, which calls
 // it once every few dozen pairs.
-template <bool Wide> __attribute__((noinline)) bool reach(Words& words, uint32_t w) {
+__attribute__((noinline)) bool reach(Words& words, uint32_t w) {
     if (w >= kMaxWords) return false;
     while (words.made <= w) {
         const uint32_t m = words.made;
         fill_draws(lcg_advance(words.origin, uint64_t{m} * 64), scratch.r, kChunkWords * 64);
-#if defined(__x86_64__)
-        if constexpr (Wide)
-            masks_avx2(scratch.r, scratch.bucket + m * 64, scratch.mask + m, kChunkWords);
-        else
-#endif
-            masks_generic(scratch.r, scratch.bucket + m * 64, scratch.mask + m, kChunkWords);
+        masks_generic(scratch.r, scratch.bucket + m * 64, scratch.mask + m, kChunkWords);
         words.made = m + kChunkWords;
     }
     return true;
@@ -126,10 +95,8 @@ inline uint64_t union_of(uint32_t w, uint32_t set) {
 
 // The pairing of the two pools, nhand pairs; false where it would need more than kMaxWords
 // words of draws. A pick is the lowest marked draw above those of the word already used.
-template <bool Wide>
-__attribute__((always_inline)) inline bool pair_up(uint32_t origin, const int (&player)[kBuckets],
-                                                   const int (&dealer)[kBuckets], uint32_t nhand,
-                                                   Pairing& out) {
+bool pair_up_generic(uint32_t origin, const int (&player)[kBuckets], const int (&dealer)[kBuckets],
+                     uint32_t nhand, Pairing& out) {
     Words words{origin};
     int left_p[kBuckets];
     int left_d[kBuckets];
@@ -143,7 +110,7 @@ __attribute__((always_inline)) inline bool pair_up(uint32_t origin, const int (&
     }
 
     uint32_t w = 0;
-    if (!reach<Wide>(words, w)) return false;
+    if (!reach(words, w)) return false;
     const uint8_t* bucket = scratch.bucket;
     uint64_t take_p = union_of(w, set_p);
     uint64_t take_d = union_of(w, set_d);
@@ -153,7 +120,7 @@ __attribute__((always_inline)) inline bool pair_up(uint32_t origin, const int (&
         uint64_t t = take_p & ~used;
         while (t == 0)
             [[unlikely]] {
-                if (!reach<Wide>(words, ++w)) return false;
+                if (!reach(words, ++w)) return false;
                 bucket = scratch.bucket + w * 64;
                 take_p = union_of(w, set_p);
                 take_d = union_of(w, set_d);
@@ -165,7 +132,7 @@ __attribute__((always_inline)) inline bool pair_up(uint32_t origin, const int (&
         t = take_d & ~used;
         while (t == 0)
             [[unlikely]] {
-                if (!reach<Wide>(words, ++w)) return false;
+                if (!reach(words, ++w)) return false;
                 bucket = scratch.bucket + w * 64;
                 take_p = union_of(w, set_p);
                 take_d = union_of(w, set_d);
@@ -192,18 +159,149 @@ __attribute__((always_inline)) inline bool pair_up(uint32_t origin, const int (&
 }
 
 #if defined(__x86_64__)
+#define TM_AVX2 __attribute__((target("avx2,bmi"), always_inline)) inline
+
+// The wide pairing keeps one word's buckets in two registers and marks a pool's draws with one
+// byte shuffle: a table of the pool's buckets, 0xff for those holding hands.
+TM_AVX2 __m256i table_of(uint32_t set) {
+    alignas(16) uint8_t t[16] = {};
+    for (int b = 0; b < kBuckets; ++b)
+        t[b] = (set >> b) & 1u ? 0xff : 0;
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
+}
+
+TM_AVX2 uint64_t marked(__m256i table, __m256i lo, __m256i hi) {
+    const auto l = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_shuffle_epi8(table, lo)));
+    const auto h = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_shuffle_epi8(table, hi)));
+    return uint64_t{l} | uint64_t{h} << 32;
+}
+
+// One hand in the lane of bucket b, nothing in the others.
+struct OneHand {
+    __m128i lane[kBuckets];
+};
+const OneHand kOneHand = {
+    {_mm_setr_epi16(1, 0, 0, 0, 0, 0, 0, 0), _mm_setr_epi16(0, 1, 0, 0, 0, 0, 0, 0),
+     _mm_setr_epi16(0, 0, 1, 0, 0, 0, 0, 0), _mm_setr_epi16(0, 0, 0, 1, 0, 0, 0, 0),
+     _mm_setr_epi16(0, 0, 0, 0, 1, 0, 0, 0), _mm_setr_epi16(0, 0, 0, 0, 0, 1, 0, 0),
+     _mm_setr_epi16(0, 0, 0, 0, 0, 0, 1, 0)}};
+
+// 7 * r >> 15 is the high half of r * 14.
+TM_AVX2 __m256i buckets32(const uint16_t* r) {
+    const __m256i mul = _mm256_set1_epi16(14);
+    const __m256i a =
+        _mm256_mulhi_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r)), mul);
+    const __m256i b =
+        _mm256_mulhi_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + 16)), mul);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xd8);
+}
+
+// The draws of word w into scratch.r, a chunk of words at a time; false past the pairing's
+// longest stream.
+__attribute__((noinline)) bool wide_chunk(Words& words, uint32_t w) {
+    if (w >= kMaxWideWords) return false;
+    const uint32_t first = w / kChunkWords * kChunkWords;
+    fill_draws(lcg_advance(words.origin, uint64_t{first} * 64), scratch.r, kChunkWords * 64);
+    words.made = first + kChunkWords;
+    return true;
+}
+
 __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
                                                       const int (&player)[kBuckets],
                                                       const int (&dealer)[kBuckets], uint32_t nhand,
                                                       Pairing& out) {
-    return pair_up<true>(origin, player, dealer, nhand, out);
-}
-#endif
+    Words words{origin};
+    uint32_t set_p = 0;
+    uint32_t set_d = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        if (player[b] > 0) set_p |= 1u << b;
+        if (dealer[b] > 0) set_d |= 1u << b;
+    }
+    __m256i table_p = table_of(set_p);
+    __m256i table_d = table_of(set_d);
+    // The hands left, a 16-bit lane a bucket, so that taking one out is one subtraction in a
+    // register and not a count in memory that the next pick of the same bucket waits for.
+    __m128i hands_p = _mm_setr_epi16(static_cast<short>(player[0]), static_cast<short>(player[1]),
+                                     static_cast<short>(player[2]), static_cast<short>(player[3]),
+                                     static_cast<short>(player[4]), static_cast<short>(player[5]),
+                                     static_cast<short>(player[6]), 1);
+    __m128i hands_d = _mm_setr_epi16(static_cast<short>(dealer[0]), static_cast<short>(dealer[1]),
+                                     static_cast<short>(dealer[2]), static_cast<short>(dealer[3]),
+                                     static_cast<short>(dealer[4]), static_cast<short>(dealer[5]),
+                                     static_cast<short>(dealer[6]), 1);
+    const __m128i none = _mm_setzero_si128();
+    const auto empty_of = [&](__m128i hands) __attribute__((target("avx2,bmi"), always_inline)) {
+        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(hands, none)));
+    };
+    uint32_t empty_p = empty_of(hands_p);
+    uint32_t empty_d = empty_of(hands_d);
 
-bool pair_up_generic(uint32_t origin, const int (&player)[kBuckets], const int (&dealer)[kBuckets],
-                     uint32_t nhand, Pairing& out) {
-    return pair_up<false>(origin, player, dealer, nhand, out);
+    alignas(32) uint8_t bucket[64];
+    uint32_t w = 0;
+    __m256i lo;
+    __m256i hi;
+    const auto load_word = [&]() __attribute__((target("avx2,bmi"), always_inline)) {
+        if (w >= words.made && !wide_chunk(words, w)) return false;
+        const uint16_t* r = scratch.r + (w % kChunkWords) * 64;
+        lo = buckets32(r);
+        hi = buckets32(r + 32);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bucket), lo);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bucket + 32), hi);
+        return true;
+    };
+    if (!load_word()) return false;
+    uint64_t take_p = marked(table_p, lo, hi);
+    uint64_t take_d = marked(table_d, lo, hi);
+    uint64_t used = 0; // a prefix of word w: the draws already taken or passed over
+    uint32_t score = 0;
+    for (uint32_t k = 0; k < nhand; ++k) {
+        uint64_t t = take_p & ~used;
+        while (t == 0)
+            [[unlikely]] {
+                ++w;
+                if (!load_word()) return false;
+                take_p = marked(table_p, lo, hi);
+                take_d = marked(table_d, lo, hi);
+                used = 0;
+                t = take_p;
+            }
+        used = t ^ (t - 1);
+        const uint32_t bp = bucket[__builtin_ctzll(t)];
+        t = take_d & ~used;
+        while (t == 0)
+            [[unlikely]] {
+                ++w;
+                if (!load_word()) return false;
+                take_p = marked(table_p, lo, hi);
+                take_d = marked(table_d, lo, hi);
+                used = 0;
+                t = take_d;
+            }
+        used = t ^ (t - 1);
+        const uint32_t bd = bucket[__builtin_ctzll(t)];
+        score += kScores.of[bp * 8 + bd];
+        hands_p = _mm_sub_epi16(hands_p, kOneHand.lane[bp]);
+        hands_d = _mm_sub_epi16(hands_d, kOneHand.lane[bd]);
+        if (empty_of(hands_p) != empty_p) [[unlikely]] {
+            empty_p = empty_of(hands_p);
+            set_p &= ~(1u << bp);
+            table_p = table_of(set_p);
+            take_p = marked(table_p, lo, hi);
+        }
+        if (empty_of(hands_d) != empty_d) [[unlikely]] {
+            empty_d = empty_of(hands_d);
+            set_d &= ~(1u << bd);
+            table_d = table_of(set_d);
+            take_d = marked(table_d, lo, hi);
+        }
+    }
+    out.wins = score & 0xffffu;
+    out.ties = score >> 16;
+    out.drawn = nhand == 0 ? 0 : w * 64 + static_cast<uint32_t>(__builtin_popcountll(used));
+    return true;
 }
+#undef TM_AVX2
+#endif
 
 // A pool as playhit fills it from a tally, less 16; false unless it holds nhand hands, none
 // of its counts below zero.

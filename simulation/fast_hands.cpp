@@ -37,11 +37,27 @@ struct Rules {
     bool small;  // player: the upcard is 2 to 6, so a hard 12 or more stands
 };
 
+// One walk's block of positions: where the next hand starts (from the block's start) and how
+// the hand ends, for every position of the block.
+struct Block {
+    alignas(32) uint16_t next[kBlock];
+    alignas(32) uint8_t out[kBlock];
+};
+
+constexpr uint32_t kMaxAhead = kMaxHands / 2;
+constexpr uint32_t kWatched = 64; // walks that have not met within this many hands go on alone
+
 struct Scratch {
     alignas(32) uint16_t r[kCap + kChunk];
     alignas(32) int8_t card[kBlock + kMaxLen + 64];
-    alignas(32) uint16_t next[kBlock]; // where the next hand starts, from the block's start
-    alignas(32) uint8_t out[kBlock];
+    Block near;  // the walk from the pass's first hand
+    Block ahead; // the walk that starts halfway, at a guess
+    // The walk ahead's hands: where each started and how it ended; and, for its first
+    // kWatched hands, by stream position from the guess, which of them started there (its
+    // number plus one, 0 for none).
+    uint32_t ahead_at[kMaxAhead];
+    uint8_t ahead_out[kMaxAhead];
+    uint8_t started[kWatched * kMaxLen];
 };
 thread_local Scratch scratch;
 
@@ -268,38 +284,141 @@ struct PassResult {
     uint32_t end = 0;
 };
 
-// nhand hands from stream position begin, by the walk from each hand's start to the next.
-bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, PassResult& res) {
+// Works out the block of positions from base on.
+bool make_block(const Rules& rules, Stream& stream, Block& block, uint32_t base) {
     // The cards a block of positions may read, rounded up to whole registers.
     constexpr uint32_t kSpan = (kBlock + kMaxLen + 32 + 31) / 32 * 32;
-    const auto block_at = [&](uint32_t base) {
-        if (!stream.reach(base + kSpan)) return false;
-        cards_from(scratch.r + base, scratch.card, kSpan);
-        return hands_from(rules, scratch.card, kBlock, scratch.next, scratch.out);
-    };
-    uint32_t base = begin;
-    if (!block_at(base)) return false;
-    const uint16_t* next = scratch.next;
-    const uint8_t* out = scratch.out;
+    if (!stream.reach(base + kSpan)) return false;
+    cards_from(scratch.r + base, scratch.card, kSpan);
+    return hands_from(rules, scratch.card, kBlock, block.next, block.out);
+}
+
+// A walk from hand to hand over blocks of positions worked out as it reaches them. Only its
+// own code takes its address, so that its place can stay in registers while the walk stores
+// its counts.
+struct Walker {
+    const Rules& rules;
+    Stream& stream;
+    Block& block;
+    uint32_t base = 0; // the block's first position
+    uint32_t j = 0;    // the next hand's start, from base
     // Four sets of counters taken in turn, so that hands with the same result do not wait for
     // each other's count; the walk's own chain is the longer one.
-    uint32_t sub[4][24] = {};
-    uint32_t j = 0;
-    uint32_t last = 0;
-    for (uint32_t h = 0; h < nhand; ++h) {
+    uint16_t sub[4][24] = {};
+
+    bool start(uint32_t at) {
+        base = at;
+        j = 0;
+        return make_block(rules, stream, block, base);
+    }
+    // Where the next hand starts.
+    uint32_t at() const { return base + j; }
+    // Takes that hand, counted as hand number h, and moves to the next; returns its result,
+    // or -1 where the fast passes cannot go on.
+    __attribute__((always_inline)) int step(uint32_t h) {
         if (j >= kBlock) [[unlikely]] {
             base += j;
             j = 0;
-            if (!block_at(base)) return false;
+            if (!make_block(rules, stream, block, base)) return -1;
         }
-        ++sub[h & 3u][out[j]];
-        last = base + j;
-        j = next[j];
+        const uint8_t out = block.out[j];
+        ++sub[h & 3u][out];
+        j = block.next[j];
+        return out;
     }
-    res.last = last;
-    res.end = base + j;
-    for (int t = 0; t < 24; ++t)
-        res.counts[t] = sub[0][t] + sub[1][t] + sub[2][t] + sub[3][t];
+    void add_to(uint32_t (&counts)[24]) const {
+        for (int t = 0; t < 24; ++t)
+            counts[t] += uint32_t{sub[0][t]} + sub[1][t] + sub[2][t] + sub[3][t];
+    }
+};
+
+// nhand hands from stream position begin.
+//
+// A walk is a chain of loads, each waiting for the one before. So two go side by side: one
+// from the first hand, one from a guess at where the middle hand starts. Walks from two places
+// soon take the same hand, and from there on the same hands: once the near walk reaches a
+// start that the walk ahead took, the ahead walk's hands from there are the pass's.
+bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, PassResult& res) {
+    Walker near{rules, stream, scratch.near};
+    if (!near.start(begin)) return false;
+    uint32_t h = 0; // hands the near walk has taken
+    const auto near_alone = [&] {
+        for (; h < nhand; ++h) {
+            res.last = near.at();
+            if (near.step(h) < 0) return false;
+        }
+        res.end = near.at();
+        near.add_to(res.counts);
+        return true;
+    };
+    const uint32_t half = nhand / 2;
+    uint32_t spread = 0; // the hands' lengths over the first block, for the guess
+    for (uint32_t p = 0; p < kBlock; ++p)
+        spread += scratch.near.next[p] - p;
+    const uint32_t guess = begin + static_cast<uint32_t>(uint64_t{half} * spread / kBlock);
+    Walker ahead{rules, stream, scratch.ahead};
+    if (half < 2 * kWatched || guess + kBlock + kMaxLen + 64 > kCap || !ahead.start(guess))
+        return near_alone();
+
+    // Side by side until the near walk reaches the guess.
+    uint32_t k = 0; // hands the ahead walk has taken
+    uint8_t* started = scratch.started;
+    while (k < half && near.at() < guess) {
+        res.last = near.at();
+        const uint32_t a = ahead.at();
+        const int out = ahead.step(k);
+        if (near.step(h) < 0 || out < 0) return false;
+        if (k < kWatched) started[a - guess] = static_cast<uint8_t>(k + 1);
+        scratch.ahead_at[k] = a;
+        scratch.ahead_out[k] = static_cast<uint8_t>(out);
+        ++k;
+        ++h;
+    }
+    const uint32_t watched = k < kWatched ? k : kWatched;
+    const auto forget = [&] {
+        for (uint32_t q = 0; q < watched; ++q)
+            started[scratch.ahead_at[q] - guess] = 0;
+    };
+    // The near walk alone over the watched starts, until it takes one of them.
+    uint32_t met = 0; // the ahead walk's hand number plus one where the near walk met it
+    const uint32_t watch_end = watched > 0 ? scratch.ahead_at[watched - 1] : guess;
+    while (h < nhand) {
+        const uint32_t at = near.at();
+        if (at >= guess) {
+            if (at > watch_end) break;
+            met = started[at - guess];
+            if (met != 0) break;
+        }
+        res.last = at;
+        if (near.step(h++) < 0) {
+            forget();
+            return false;
+        }
+    }
+    forget();
+    if (met == 0) return near_alone();
+
+    // The near walk's hand h is the ahead walk's hand met - 1.
+    const uint32_t from = met - 1;
+    const uint32_t need = nhand - h;
+    const uint32_t recorded = k;
+    for (uint32_t have = k - from; have < need; ++have) {
+        res.last = ahead.at();
+        if (ahead.step(k++) < 0) return false;
+    }
+    near.add_to(res.counts);
+    ahead.add_to(res.counts);
+    for (uint32_t q = 0; q < from; ++q)
+        --res.counts[scratch.ahead_out[q]];
+    if (k == recorded) {
+        // The ahead walk may have gone past the pass's last hand.
+        for (uint32_t q = from + need; q < recorded; ++q)
+            --res.counts[scratch.ahead_out[q]];
+        res.last = scratch.ahead_at[from + need - 1];
+        res.end = from + need < recorded ? scratch.ahead_at[from + need] : ahead.at();
+    } else {
+        res.end = ahead.at();
+    }
     return true;
 }
 
