@@ -33,11 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint8_t* p = data;
     const uint8_t* end = data + size;
     RunState start;
-    // Mostly near the typed range, where the fast passes go; now and then anything at all.
+    // Mostly near the typed range, where the fast passes go; now and then far outside it, where
+    // they hand the work on (the far ends, which only make hands long, are core_fuzz's).
     const uint8_t spread = p < end ? *p++ : 0;
     const auto value = [&](bool wide) {
         const int16_t v = take16(p, end);
-        return wide ? v : static_cast<int16_t>((v & 15) - 2);
+        return static_cast<int16_t>(wide ? v % 301 : (v & 15) - 2);
     };
     start.card1 = value(spread & 1u);
     start.card2 = value(spread & 2u);
