@@ -176,15 +176,26 @@ TM_AVX2 uint64_t marked(__m256i table, __m256i lo, __m256i hi) {
     return uint64_t{l} | uint64_t{h} << 32;
 }
 
-// One hand in the lane of bucket b, nothing in the others.
-struct OneHand {
-    __m128i lane[kBuckets];
+// What one pair takes out of the two pools and adds to the score, in 16-bit lanes: lanes 0 to
+// 6 the player's buckets, 8 to 14 the dealer's, lane 7 the wins and 15 the ties (taken out as
+// minus one), for the pair of buckets p * 8 + d.
+struct PairLanes {
+    alignas(32) int16_t lanes[kBuckets * 8][16];
 };
-const OneHand kOneHand = {
-    {_mm_setr_epi16(1, 0, 0, 0, 0, 0, 0, 0), _mm_setr_epi16(0, 1, 0, 0, 0, 0, 0, 0),
-     _mm_setr_epi16(0, 0, 1, 0, 0, 0, 0, 0), _mm_setr_epi16(0, 0, 0, 1, 0, 0, 0, 0),
-     _mm_setr_epi16(0, 0, 0, 0, 1, 0, 0, 0), _mm_setr_epi16(0, 0, 0, 0, 0, 1, 0, 0),
-     _mm_setr_epi16(0, 0, 0, 0, 0, 0, 1, 0)}};
+constexpr PairLanes kPairLanes = [] {
+    PairLanes t{};
+    for (int p = 0; p < kBuckets; ++p)
+        for (int d = 0; d < kBuckets; ++d) {
+            int16_t* l = t.lanes[p * 8 + d];
+            l[p] = 1;
+            l[8 + d] = 1;
+            const uint32_t score = kScores.of[p * 8 + d];
+            l[7] = static_cast<int16_t>(-static_cast<int>(score & 1u));
+            l[15] = static_cast<int16_t>(-static_cast<int>(score >> 16));
+        }
+    return t;
+}();
+constexpr uint32_t kBucketLanes = 0x3fff3fffu; // the movemask bits of lanes 0-6 and 8-14
 
 // 7 * r >> 15 is the high half of r * 14.
 TM_AVX2 __m256i buckets32(const uint16_t* r) {
@@ -219,22 +230,18 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
     }
     __m256i table_p = table_of(set_p);
     __m256i table_d = table_of(set_d);
-    // The hands left, a 16-bit lane a bucket, so that taking one out is one subtraction in a
-    // register and not a count in memory that the next pick of the same bucket waits for.
-    __m128i hands_p = _mm_setr_epi16(static_cast<short>(player[0]), static_cast<short>(player[1]),
-                                     static_cast<short>(player[2]), static_cast<short>(player[3]),
-                                     static_cast<short>(player[4]), static_cast<short>(player[5]),
-                                     static_cast<short>(player[6]), 1);
-    __m128i hands_d = _mm_setr_epi16(static_cast<short>(dealer[0]), static_cast<short>(dealer[1]),
-                                     static_cast<short>(dealer[2]), static_cast<short>(dealer[3]),
-                                     static_cast<short>(dealer[4]), static_cast<short>(dealer[5]),
-                                     static_cast<short>(dealer[6]), 1);
-    const __m128i none = _mm_setzero_si128();
-    const auto empty_of = [&](__m128i hands) __attribute__((target("avx2,bmi"), always_inline)) {
-        return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(hands, none)));
-    };
-    uint32_t empty_p = empty_of(hands_p);
-    uint32_t empty_d = empty_of(hands_d);
+    // The hands left in both pools, a 16-bit lane a bucket, and the score in two more lanes:
+    // one subtraction a pair, in a register, where counts in memory would have each pick of a
+    // bucket wait for the last one's count.
+    alignas(32) int16_t start[16] = {};
+    for (int b = 0; b < kBuckets; ++b) {
+        start[b] = static_cast<int16_t>(player[b]);
+        start[8 + b] = static_cast<int16_t>(dealer[b]);
+    }
+    __m256i hands = _mm256_load_si256(reinterpret_cast<const __m256i*>(start));
+    const __m256i none = _mm256_setzero_si256();
+    uint32_t empty =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(hands, none))) & kBucketLanes;
 
     alignas(32) uint8_t bucket[64];
     uint32_t w = 0;
@@ -253,7 +260,6 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
     uint64_t take_p = marked(table_p, lo, hi);
     uint64_t take_d = marked(table_d, lo, hi);
     uint64_t used = 0; // a prefix of word w: the draws already taken or passed over
-    uint32_t score = 0;
     for (uint32_t k = 0; k < nhand; ++k) {
         uint64_t t = take_p & ~used;
         while (t == 0)
@@ -279,24 +285,29 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
             }
         used = t ^ (t - 1);
         const uint32_t bd = bucket[__builtin_ctzll(t)];
-        score += kScores.of[bp * 8 + bd];
-        hands_p = _mm_sub_epi16(hands_p, kOneHand.lane[bp]);
-        hands_d = _mm_sub_epi16(hands_d, kOneHand.lane[bd]);
-        if (empty_of(hands_p) != empty_p) [[unlikely]] {
-            empty_p = empty_of(hands_p);
-            set_p &= ~(1u << bp);
-            table_p = table_of(set_p);
-            take_p = marked(table_p, lo, hi);
-        }
-        if (empty_of(hands_d) != empty_d) [[unlikely]] {
-            empty_d = empty_of(hands_d);
-            set_d &= ~(1u << bd);
-            table_d = table_of(set_d);
-            take_d = marked(table_d, lo, hi);
+        hands = _mm256_sub_epi16(hands, _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                            kPairLanes.lanes[bp * 8 + bd])));
+        const uint32_t now =
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(hands, none))) &
+            kBucketLanes;
+        if (now != empty) [[unlikely]] {
+            empty = now;
+            if ((now >> (2 * bp)) & 1u) {
+                set_p &= ~(1u << bp);
+                table_p = table_of(set_p);
+                take_p = marked(table_p, lo, hi);
+            }
+            if ((now >> (16 + 2 * bd)) & 1u) {
+                set_d &= ~(1u << bd);
+                table_d = table_of(set_d);
+                take_d = marked(table_d, lo, hi);
+            }
         }
     }
-    out.wins = score & 0xffffu;
-    out.ties = score >> 16;
+    alignas(32) int16_t lanes[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), hands);
+    out.wins = static_cast<uint16_t>(lanes[7]);
+    out.ties = static_cast<uint16_t>(lanes[15]);
     out.drawn = nhand == 0 ? 0 : w * 64 + static_cast<uint32_t>(__builtin_popcountll(used));
     return true;
 }
