@@ -156,7 +156,6 @@ __attribute__((target("avx2"))) bool hands_avx2(const Rules& rules, const int8_t
     const __m256i c21 = _mm256_set1_epi8(21);
     const __m256i bust = _mm256_set1_epi8(static_cast<char>(kBust));
     const __m256i dealer_bj = _mm256_set1_epi8(static_cast<char>(kDealerBlackjack));
-    const __m256i small = rules.small ? _mm256_set1_epi8(-1) : zero;
     const __m256i forced = _mm256_set1_epi8(rules.forced);
     const __m256i lanes_lo =
         _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
@@ -176,13 +175,13 @@ __attribute__((target("avx2"))) bool hands_avx2(const Rules& rules, const int8_t
             if (rules.dealer) {
                 go = _mm256_cmpgt_epi8(c17, total);
             } else {
+                // The soft count never goes below 0 here, so "not hard" is "soft". A hard
+                // hand draws below 17, a soft one below 18: the limit is 18 less one if hard.
                 const __m256i hard = _mm256_cmpeq_epi8(soft, zero);
-                const __m256i keeps = _mm256_or_si256(
-                    _mm256_and_si256(hard, _mm256_cmpgt_epi8(c17, total)),
-                    _mm256_and_si256(_mm256_cmpgt_epi8(soft, zero), _mm256_cmpgt_epi8(c18, total)));
-                const __m256i stops =
-                    _mm256_and_si256(_mm256_and_si256(hard, small), _mm256_cmpgt_epi8(total, c11));
-                go = _mm256_andnot_si256(stops, keeps);
+                go = _mm256_cmpgt_epi8(_mm256_add_epi8(c18, hard), total);
+                if (rules.small)
+                    go = _mm256_andnot_si256(_mm256_and_si256(hard, _mm256_cmpgt_epi8(total, c11)),
+                                             go);
             }
             if (_mm256_testz_si256(go, go)) break;
             if (m >= kMaxLen) return false;
@@ -363,11 +362,18 @@ bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, Pa
     // Side by side until the near walk reaches the guess.
     uint32_t k = 0; // hands the ahead walk has taken
     uint8_t* started = scratch.started;
+    const auto forget = [&] {
+        const uint32_t watched = k < kWatched ? k : kWatched;
+        for (uint32_t q = 0; q < watched; ++q)
+            started[scratch.ahead_at[q] - guess] = 0;
+    };
     while (k < half && near.at() < guess) {
-        res.last = near.at();
         const uint32_t a = ahead.at();
         const int out = ahead.step(k);
-        if (near.step(h) < 0 || out < 0) return false;
+        if (near.step(h) < 0 || out < 0) {
+            forget();
+            return false;
+        }
         if (k < kWatched) started[a - guess] = static_cast<uint8_t>(k + 1);
         scratch.ahead_at[k] = a;
         scratch.ahead_out[k] = static_cast<uint8_t>(out);
@@ -375,10 +381,6 @@ bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, Pa
         ++h;
     }
     const uint32_t watched = k < kWatched ? k : kWatched;
-    const auto forget = [&] {
-        for (uint32_t q = 0; q < watched; ++q)
-            started[scratch.ahead_at[q] - guess] = 0;
-    };
     // The near walk alone over the watched starts, until it takes one of them.
     uint32_t met = 0; // the ahead walk's hand number plus one where the near walk met it
     const uint32_t watch_end = watched > 0 ? scratch.ahead_at[watched - 1] : guess;
