@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kBuckets = 7; // 16 (and less) to 22, less 16
 constexpr uint32_t kMaxHands = 8192;
-constexpr uint32_t kMaxWords = 2048; // 131072 draws; a pairing that needs more goes to playhit
+constexpr uint32_t kMaxWords = 1024; // 65536 draws; a pairing that needs more goes to playhit
 constexpr uint32_t kChunkWords = 16;
 constexpr uint32_t kMaxWideWords = 1u << 20; // the wide pairing keeps one chunk at a time
 

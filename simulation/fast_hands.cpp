@@ -24,7 +24,7 @@ constexpr uint32_t kMaxHands = 8192;
 constexpr int kMaxLen = 48;      // cards one hand may take here; a longer one is left to histog
 constexpr uint32_t kBlock = 512; // stream positions worked out at a time
 constexpr uint32_t kChunk = 1024;
-constexpr uint32_t kCap = 1u << 17;      // draws both passes may use here
+constexpr uint32_t kCap = 1u << 16;      // draws both passes may use here
 constexpr uint8_t kDealerBlackjack = 23; // a result: 21 on the first two cards
 
 // How the hands of one pass are played, from the same set-up every time.
