@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/main_loop.h"
@@ -138,6 +139,31 @@ TEST(FastRun, EqualsReadableRunOffTheTypedRange) {
         EXPECT_EQ(difference(start, seed), "") << c.card1 << "," << c.card2 << " v " << c.upcard
                                                << " " << c.key << ", nhand " << c.nhand;
     }
+}
+
+// Each thread has its own stream and its own scratch: runs side by side on several threads,
+// one of them on the generic kernels, each equal the readable run of its own position.
+TEST(FastRun, ThreadsSideBySideEachEqualTheReadableRun) {
+    const RunState positions[] = {entered(10, 6, 10, 'h'), entered(8, 8, 10, 'p'),
+                                  entered(6, 5, 6, 'd'), entered(1, 7, 0, 'c')};
+    std::string found[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            force_generic_kernels(t == 3);
+            for (int n = 0; n < 20 && found[t].empty(); ++n) {
+                const auto seed = static_cast<uint16_t>(1000 * t + n);
+                const RunState& start = positions[(t + n) % 4];
+                const Outcome want = run_with(start, seed, readable_run);
+                const Outcome got = run_with(start, seed, evaluate_position);
+                found[t] = tm_support::first_difference(got.rs, want.rs);
+                if (found[t].empty() && got.state != want.state) found[t] = "generator state";
+            }
+        });
+    for (std::thread& th : threads)
+        th.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(found[t], "") << "thread " << t;
 }
 
 // A pairing over tallies that do not hold nhand hands goes to playhit, interrupted pairing
