@@ -1,5 +1,7 @@
-// One whole run of the numeric core, beside a loop that makes the same number of generator steps
-// and nothing else: the ratio of the two is the cost of everything but the random numbers.
+// One whole run of the numeric core, beside the floor: a bare loop that makes the same number of
+// generator steps with the state in a register and nothing else. A run that beats its floor
+// does so by making its draws side by side. Beside them the readable run (histog, playhit) and
+// the old baseline, the same steps through rand() on the thread's generator.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,7 +9,10 @@
 
 #include "control/main_loop.h"
 #include "core/card_source.h"
+#include "core/draws.h"
 #include "core/run_state.h"
+#include "evaluation/action.h"
+#include "evaluation/stand.h"
 #include "simulation/hands.h"
 
 namespace {
@@ -60,17 +65,84 @@ int64_t steps_of(const Position& pos) {
     return n;
 }
 
-void BM_WholeRun(benchmark::State& state, const Position& pos) {
+void readable_run(RunState& rs) {
+    tallymoor::srand(kSeed);
+    tallymoor::init(rs);
+    tallymoor::histog(rs);
+    tallymoor::playstd(rs);
+    if (rs.choice != 's') tallymoor::playhit(rs);
+    tallymoor::evifhit(rs);
+}
+
+// The wide kernels where the processor has them, or the generic ones when forced.
+void BM_WholeRun(benchmark::State& state, const Position& pos, bool generic) {
     const RunState start = entered(pos);
+    tallymoor::force_generic_kernels(generic);
     for (auto _ : state) {
         RunState rs = start;
         whole_run(rs);
         benchmark::DoNotOptimize(rs.evhit);
         benchmark::DoNotOptimize(rs.evstand);
     }
+    tallymoor::force_generic_kernels(false);
     state.counters["steps"] = static_cast<double>(steps_of(pos));
     state.counters["hands/s"] = benchmark::Counter(
         2.0 * start.nhand * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Readable(benchmark::State& state, const Position& pos) {
+    const RunState start = entered(pos);
+    for (auto _ : state) {
+        RunState rs = start;
+        readable_run(rs);
+        benchmark::DoNotOptimize(rs.evhit);
+        benchmark::DoNotOptimize(rs.evstand);
+    }
+    state.counters["steps"] = static_cast<double>(steps_of(pos));
+    state.counters["hands/s"] = benchmark::Counter(
+        2.0 * start.nhand * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The two fast stages alone: both passes, and the pairing from the tallies they leave.
+void BM_Passes(benchmark::State& state, const Position& pos) {
+    const RunState start = entered(pos);
+    for (auto _ : state) {
+        RunState rs = start;
+        tallymoor::srand(kSeed);
+        tallymoor::init(rs);
+        tallymoor::histog_fast(rs);
+        benchmark::DoNotOptimize(rs.phist);
+    }
+}
+
+void BM_Pairing(benchmark::State& state, const Position& pos) {
+    RunState ready = entered(pos);
+    tallymoor::srand(kSeed);
+    tallymoor::init(ready);
+    tallymoor::histog_fast(ready);
+    tallymoor::playstd(ready);
+    const uint32_t after = tallymoor::rand_state();
+    for (auto _ : state) {
+        RunState rs = ready;
+        tallymoor::rand_restore(after);
+        tallymoor::playhit_fast(rs);
+        benchmark::DoNotOptimize(rs.nwin);
+    }
+}
+
+// The floor: the same number of steps, the state in a register, each draw kept.
+void BM_Floor(benchmark::State& state, const Position& pos) {
+    const int64_t steps = steps_of(pos);
+    for (auto _ : state) {
+        uint32_t x = kSeed;
+        uint32_t kept = 0;
+        for (int64_t n = 0; n < steps; ++n) {
+            x = x * 214013u + 2531011u;
+            kept += (x >> 16) & 0x7fffu;
+        }
+        benchmark::DoNotOptimize(kept);
+    }
+    state.counters["steps"] = static_cast<double>(steps);
 }
 
 void BM_Baseline(benchmark::State& state, const Position& pos) {
@@ -86,7 +158,19 @@ void BM_Baseline(benchmark::State& state, const Position& pos) {
 const bool registered = [] {
     for (const Position& pos : kPositions) {
         benchmark::RegisterBenchmark((std::string("WholeRun/") + pos.name).c_str(), BM_WholeRun,
+                                     pos, false)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("Floor/") + pos.name).c_str(), BM_Floor, pos)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("WholeRunGeneric/") + pos.name).c_str(),
+                                     BM_WholeRun, pos, true)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("Readable/") + pos.name).c_str(), BM_Readable,
                                      pos)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("Passes/") + pos.name).c_str(), BM_Passes, pos)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string("Pairing/") + pos.name).c_str(), BM_Pairing, pos)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("Baseline/") + pos.name).c_str(), BM_Baseline,
                                      pos)

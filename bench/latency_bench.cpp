@@ -36,7 +36,8 @@ class PtyChild {
             unsetenv("STY");
             unsetenv("COLORTERM");
             std::vector<char*> args;
-            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            for (const std::string& a : argv)
+                args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);
             execv(args[0], args.data());
             _exit(127);
@@ -75,17 +76,9 @@ class PtyChild {
         }
     }
     // Peak resident memory of the child in KB, read before it exits.
-    long peak_kb() const {
-        const std::string path = "/proc/" + std::to_string(pid_) + "/status";
-        FILE* f = std::fopen(path.c_str(), "r");
-        if (!f) return 0;
-        char line[256];
-        long kb = 0;
-        while (std::fgets(line, sizeof line, f))
-            if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::strtol(line + 6, nullptr, 10);
-        std::fclose(f);
-        return kb;
-    }
+    long peak_kb() const { return status_kb("VmHWM:"); }
+    // Resident memory of the child now, in KB.
+    long resident_kb() const { return status_kb("VmRSS:"); }
     int wait_exit() {
         int status = 0;
         waitpid(pid_, &status, 0);
@@ -94,6 +87,18 @@ class PtyChild {
     }
 
   private:
+    long status_kb(const char* field) const {
+        const std::string path = "/proc/" + std::to_string(pid_) + "/status";
+        FILE* f = std::fopen(path.c_str(), "r");
+        if (!f) return 0;
+        char line[256];
+        long kb = 0;
+        const std::size_t n = std::strlen(field);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, field, n) == 0) kb = std::strtol(line + n, nullptr, 10);
+        std::fclose(f);
+        return kb;
+    }
     void answer_queries(std::size_t from) {
         const std::size_t start = from >= 4 ? from - 4 : 0;
         for (std::size_t p = out_.find("\x1b[c", start); p != std::string::npos;
@@ -180,17 +185,55 @@ void BM_LastKeyToChart(benchmark::State& state) {
 }
 BENCHMARK(BM_LastKeyToChart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// Chart after chart in one session: the time from Enter to each chart after the first, and how
+// much the resident memory grows from the second chart to the last.
+void BM_ChartAfterChart(benchmark::State& state) {
+    PtyChild child({TALLYMOOR_BINARY}, "xterm-256color");
+    if (!child.wait_for("Hit Any Key")) {
+        state.SkipWithError("no title screen");
+        return;
+    }
+    child.send(" ");
+    long second = 0;
+    int charts = 0;
+    for (auto _ : state) {
+        if (!child.wait_for("ENTER")) {
+            state.SkipWithError("no first prompt");
+            return;
+        }
+        child.send("10 6 10\n");
+        child.wait_for("Split");
+        child.send("h");
+        child.wait_for("hit");
+        const auto t0 = Clock::now();
+        child.send("\r");
+        if (!child.wait_for("EV stand")) {
+            state.SkipWithError("no chart");
+            return;
+        }
+        state.SetIterationTime(ms_since(t0) / 1000.0);
+        if (++charts == 2) second = child.resident_kb();
+        child.send(" ");
+        child.wait_for("quit");
+        child.send("x");
+    }
+    state.counters["growth_KB"] = static_cast<double>(child.resident_kb() - second);
+}
+BENCHMARK(BM_ChartAfterChart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
 // The yardstick: chafa's own tool drawing a picture of the chart's size into the same terminal.
 void BM_ChafaToolShowsPicture(benchmark::State& state) {
     const char* picture = std::getenv("TALLYMOOR_BENCH_PICTURE");
-    const std::string png = picture ? picture : std::string(TALLYMOOR_SOURCE_DIR) + "/docs/chart.png";
+    const std::string png =
+        picture ? picture : std::string(TALLYMOOR_SOURCE_DIR) + "/docs/chart.png";
     if (access(png.c_str(), R_OK) != 0 || access("/usr/bin/chafa", X_OK) != 0) {
         state.SkipWithError("needs /usr/bin/chafa and docs/chart.png");
         return;
     }
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        PtyChild child({"/usr/bin/chafa", "--size=80x30", "--format=symbols", png}, "xterm-256color");
+        PtyChild child({"/usr/bin/chafa", "--size=80x30", "--format=symbols", png},
+                       "xterm-256color");
         child.wait_for("\x1b[?25h", 5000);
         child.wait_exit();
         state.SetIterationTime(ms_since(t0) / 1000.0);

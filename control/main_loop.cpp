@@ -12,9 +12,9 @@
 namespace tallymoor {
 
 void evaluate_position(RunState& rs) {
-    histog(rs);
+    histog_fast(rs);
     playstd(rs);
-    if (rs.choice != 's') playhit(rs);
+    if (rs.choice != 's') playhit_fast(rs);
     evifhit(rs);
 }
 

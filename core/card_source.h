@@ -24,6 +24,9 @@ class Generator {
         return static_cast<int16_t>((state_ >> 16) & 0x7fffu);
     }
     constexpr uint32_t state() const { return state_; }
+    // Puts the stream at a state it reached before or will reach: the fast passes draw ahead
+    // and then leave the generator where drawing one value at a time would have left it.
+    constexpr void restore(uint32_t s) { state_ = s; }
 
   private:
     uint32_t state_ = 1;
@@ -42,6 +45,11 @@ inline int16_t rand() {
 // The raw 32-bit state, read only: lets tests and benchmarks count how many steps a run took.
 inline uint32_t rand_state() {
     return generator.state();
+}
+
+// Sets the state a run left, as rand_state reported it: lets a faster path hand the stream on.
+inline void rand_restore(uint32_t state) {
+    generator.restore(state);
 }
 
 // The card (1 an ace .. 10 a ten-count) that a draw r (0..32767) deals. 2521 rather than 2520:

@@ -66,6 +66,10 @@ void playhit(RunState& rs) {
             rs.ntie = wrap16(rs.ntie + 1);
     }
 
+    take_out_blackjack_ties(rs);
+}
+
+void take_out_blackjack_ties(RunState& rs) {
     // The pairing scored a player 21 against a dealer blackjack as a tie; take out as many ties
     // as such meetings are expected.
     // With no hands there are no meetings, as the passes with no hands tally nothing.

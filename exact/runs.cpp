@@ -32,9 +32,9 @@ RunState entered(const Hand& hand, char choice) {
 // (the tests hold the two side by side): both passes, the EV of standing, the pairing that a
 // stand skips, the EV of the action, in the order the one random stream is drawn.
 void advisor_position(RunState& rs) {
-    histog(rs);
+    histog_fast(rs);
     playstd(rs);
-    if (rs.choice != 's') playhit(rs);
+    if (rs.choice != 's') playhit_fast(rs);
     evifhit(rs);
 }
 

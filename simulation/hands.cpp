@@ -5,7 +5,6 @@
 #include "core/card_source.h"
 
 namespace tallymoor {
-namespace {
 
 void play_dealer(RunState& rs) {
     rs.dsoft = 0;
@@ -29,10 +28,14 @@ void play_dealer(RunState& rs) {
     }
 }
 
+namespace {
+
 bool keeps_drawing(const RunState& rs) {
     if (rs.psoft == 0) return rs.total < 17;
     return rs.psoft > 0 && rs.total <= 17;
 }
+
+} // namespace
 
 void play_player(RunState& rs) {
     const bool split = rs.choice == 'p';
@@ -86,6 +89,8 @@ void play_player(RunState& rs) {
     }
 }
 
+namespace {
+
 // A total below 0 (typed values out of range, or a 16-bit wrap) has no entry of its own; it is
 // counted with the other totals of 16 or less so that every tally still sums to nhand.
 int tally_index(int16_t total) {
@@ -98,6 +103,8 @@ float percent(int16_t count, uint16_t nhand) {
     return static_cast<float>(static_cast<double>(count) / static_cast<double>(nhand) * 100.0);
 }
 
+} // namespace
+
 void fill_chart(RunState& rs) {
     const Tally* hists[kSeries] = {&rs.phist, &rs.dhist};
     const int16_t bjs[kSeries] = {rs.pbj, rs.dbj};
@@ -109,8 +116,6 @@ void fill_chart(RunState& rs) {
         row[6] = percent((*hists[s])[kBust], rs.nhand);
     }
 }
-
-} // namespace
 
 void init(RunState& rs) {
     rs.dhist.fill(0);

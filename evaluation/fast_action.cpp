@@ -1,0 +1,395 @@
+// The fast pairing. A pick takes the first draw, from where the last pick stopped, that lands
+// on a bucket still holding hands. For every 64 draws the stream keeps one bit mask a bucket;
+// the union of the masks of a pool's non-empty buckets marks every draw that pool would take,
+// so a pick is one bit scan. The union changes only when a bucket runs dry, seven times a pool
+// at most; a counter a bucket notices it.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/card_source.h"
+#include "core/draws.h"
+#include "evaluation/action.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace tallymoor {
+namespace {
+
+constexpr int kBuckets = 7; // 16 (and less) to 22, less 16
+constexpr uint32_t kMaxHands = 8192;
+constexpr uint32_t kMaxWords = 1024; // 65536 draws; a pairing that needs more goes to playhit
+constexpr uint32_t kChunkWords = 16;
+constexpr uint32_t kMaxWideWords = 1u << 20; // the wide pairing keeps one chunk at a time
+
+struct Scratch {
+    alignas(32) uint16_t r[kChunkWords * 64];
+    alignas(32) uint8_t bucket[kMaxWords * 64];
+    uint64_t mask[kMaxWords][kBuckets];
+};
+thread_local Scratch scratch;
+
+// A pair's score by the two buckets (less 16, player's times 8 plus dealer's): 1 for a player
+// win, 1 << 16 for a tie, so that one sum counts both.
+struct Scores {
+    uint32_t of[kBuckets * 8];
+};
+constexpr Scores kScores = [] {
+    Scores s{};
+    for (int p = 0; p < kBuckets; ++p)
+        for (int d = 0; d < kBuckets; ++d) {
+            const bool player_bust = p == kBuckets - 1;
+            const bool dealer_bust = d == kBuckets - 1;
+            const bool win = !player_bust && (dealer_bust || p > d);
+            const bool tie = !player_bust && p == d;
+            s.of[p * 8 + d] = (win ? 1u : 0u) | (tie ? 1u << 16 : 0u);
+        }
+    return s;
+}();
+
+#if defined(__x86_64__)
+// Every x86-64 processor has SSE2: 16 draws a register, one compare a bucket.
+void masks_generic(const uint16_t* r, uint8_t* bucket, uint64_t (*mask)[kBuckets], uint32_t words) {
+    const __m128i mul = _mm_set1_epi16(14); // 7 * r >> 15 is the high half of r * 14
+    for (uint32_t w = 0; w < words; ++w) {
+        __m128i quarter[4];
+        for (uint32_t q = 0; q < 4; ++q) {
+            const uint16_t* at = r + w * 64 + q * 16;
+            const __m128i a =
+                _mm_mulhi_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), mul);
+            const __m128i b =
+                _mm_mulhi_epu16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8)), mul);
+            quarter[q] = _mm_packus_epi16(a, b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bucket + w * 64 + q * 16), quarter[q]);
+        }
+        for (int b = 0; b < kBuckets; ++b) {
+            const __m128i v = _mm_set1_epi8(static_cast<char>(b));
+            uint64_t m = 0;
+            for (uint32_t q = 0; q < 4; ++q)
+                m |= uint64_t{static_cast<uint16_t>(
+                         _mm_movemask_epi8(_mm_cmpeq_epi8(quarter[q], v)))}
+                     << (16 * q);
+            mask[w][b] = m;
+        }
+    }
+}
+#else
+void masks_generic(const uint16_t* r, uint8_t* bucket, uint64_t (*mask)[kBuckets], uint32_t words) {
+    for (uint32_t w = 0; w < words; ++w) {
+        for (int b = 0; b < kBuckets; ++b)
+            mask[w][b] = 0;
+        for (uint32_t j = 0; j < 64; ++j) {
+            const uint8_t b = bucket_of(r[w * 64 + j]);
+            bucket[w * 64 + j] = b;
+            mask[w][b] |= uint64_t{1} << j;
+        }
+    }
+}
+#endif
+
+struct Pairing {
+    uint32_t wins = 0;
+    uint32_t ties = 0;
+    uint32_t drawn = 0; // draws the pairing took
+};
+
+// The pairing's draws, made a chunk of words at a time as the picks reach them.
+struct Words {
+    uint32_t origin;
+    uint32_t made = 0;
+};
+
+// Makes the words up to word w; false past kMaxWords. Kept out of the pick loop, which calls
+// it once every few dozen pairs.
+__attribute__((noinline)) bool reach(Words& words, uint32_t w) {
+    if (w >= kMaxWords) return false;
+    while (words.made <= w) {
+        const uint32_t m = words.made;
+        fill_draws(lcg_advance(words.origin, uint64_t{m} * 64), scratch.r, kChunkWords * 64);
+        masks_generic(scratch.r, scratch.bucket + m * 64, scratch.mask + m, kChunkWords);
+        words.made = m + kChunkWords;
+    }
+    return true;
+}
+
+// The draws of word w that a pool whose non-empty buckets are set would take.
+inline uint64_t union_of(uint32_t w, uint32_t set) {
+    uint64_t m = 0;
+    for (int b = 0; b < kBuckets; ++b)
+        m |= scratch.mask[w][b] & (uint64_t{0} - ((set >> b) & 1u));
+    return m;
+}
+
+// The pairing of the two pools, nhand pairs; false where it would need more than kMaxWords
+// words of draws. A pick is the lowest marked draw above those of the word already used.
+bool pair_up_generic(uint32_t origin, const int (&player)[kBuckets], const int (&dealer)[kBuckets],
+                     uint32_t nhand, Pairing& out) {
+    Words words{origin};
+    int left_p[kBuckets];
+    int left_d[kBuckets];
+    uint32_t set_p = 0;
+    uint32_t set_d = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        left_p[b] = player[b];
+        left_d[b] = dealer[b];
+        if (player[b] > 0) set_p |= 1u << b;
+        if (dealer[b] > 0) set_d |= 1u << b;
+    }
+
+    uint32_t w = 0;
+    if (!reach(words, w)) return false;
+    const uint8_t* bucket = scratch.bucket;
+    uint64_t take_p = union_of(w, set_p);
+    uint64_t take_d = union_of(w, set_d);
+    uint64_t used = 0; // a prefix of word w: the draws already taken or passed over
+    uint32_t score = 0;
+    for (uint32_t k = 0; k < nhand; ++k) {
+        uint64_t t = take_p & ~used;
+        while (t == 0)
+            [[unlikely]] {
+                if (!reach(words, ++w)) return false;
+                bucket = scratch.bucket + w * 64;
+                take_p = union_of(w, set_p);
+                take_d = union_of(w, set_d);
+                used = 0;
+                t = take_p;
+            }
+        used = t ^ (t - 1);
+        const uint32_t bp = bucket[__builtin_ctzll(t)];
+        t = take_d & ~used;
+        while (t == 0)
+            [[unlikely]] {
+                if (!reach(words, ++w)) return false;
+                bucket = scratch.bucket + w * 64;
+                take_p = union_of(w, set_p);
+                take_d = union_of(w, set_d);
+                used = 0;
+                t = take_d;
+            }
+        used = t ^ (t - 1);
+        const uint32_t bd = bucket[__builtin_ctzll(t)];
+        score += kScores.of[bp * 8 + bd];
+        if (--left_p[bp] == 0) [[unlikely]] {
+            set_p &= ~(1u << bp);
+            take_p = union_of(w, set_p);
+        }
+        if (--left_d[bd] == 0) [[unlikely]] {
+            set_d &= ~(1u << bd);
+            take_d = union_of(w, set_d);
+        }
+    }
+    out.wins = score & 0xffffu;
+    out.ties = score >> 16;
+    // used covers the draws of word w up to the last pick.
+    out.drawn = nhand == 0 ? 0 : w * 64 + static_cast<uint32_t>(__builtin_popcountll(used));
+    return true;
+}
+
+#if defined(__x86_64__)
+#define TM_AVX2 __attribute__((target("avx2,bmi"), always_inline)) inline
+
+// The wide pairing keeps one word's buckets in two registers and marks a pool's draws with one
+// byte shuffle: a table of the pool's buckets, 0xff for those holding hands.
+TM_AVX2 __m256i table_of(uint32_t set) {
+    alignas(16) uint8_t t[16] = {};
+    for (int b = 0; b < kBuckets; ++b)
+        t[b] = (set >> b) & 1u ? 0xff : 0;
+    return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
+}
+
+TM_AVX2 uint64_t marked(__m256i table, __m256i lo, __m256i hi) {
+    const auto l = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_shuffle_epi8(table, lo)));
+    const auto h = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_shuffle_epi8(table, hi)));
+    return uint64_t{l} | uint64_t{h} << 32;
+}
+
+// What one pair takes out of the two pools and adds to the score, in 16-bit lanes: lanes 0 to
+// 6 the player's buckets, 8 to 14 the dealer's, lane 7 the wins and 15 the ties (taken out as
+// minus one), for the pair of buckets p * 8 + d.
+struct PairLanes {
+    alignas(32) int16_t lanes[kBuckets * 8][16];
+};
+constexpr PairLanes kPairLanes = [] {
+    PairLanes t{};
+    for (int p = 0; p < kBuckets; ++p)
+        for (int d = 0; d < kBuckets; ++d) {
+            int16_t* l = t.lanes[p * 8 + d];
+            l[p] = 1;
+            l[8 + d] = 1;
+            const uint32_t score = kScores.of[p * 8 + d];
+            l[7] = static_cast<int16_t>(-static_cast<int>(score & 1u));
+            l[15] = static_cast<int16_t>(-static_cast<int>(score >> 16));
+        }
+    return t;
+}();
+constexpr uint32_t kBucketLanes = 0x3fff3fffu; // the movemask bits of lanes 0-6 and 8-14
+
+// 7 * r >> 15 is the high half of r * 14.
+TM_AVX2 __m256i buckets32(const uint16_t* r) {
+    const __m256i mul = _mm256_set1_epi16(14);
+    const __m256i a =
+        _mm256_mulhi_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r)), mul);
+    const __m256i b =
+        _mm256_mulhi_epu16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + 16)), mul);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xd8);
+}
+
+// The draws of word w into scratch.r, a chunk of words at a time; false past the pairing's
+// longest stream.
+__attribute__((noinline)) bool wide_chunk(Words& words, uint32_t w) {
+    if (w >= kMaxWideWords) return false;
+    const uint32_t first = w / kChunkWords * kChunkWords;
+    fill_draws(lcg_advance(words.origin, uint64_t{first} * 64), scratch.r, kChunkWords * 64);
+    words.made = first + kChunkWords;
+    return true;
+}
+
+__attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
+                                                      const int (&player)[kBuckets],
+                                                      const int (&dealer)[kBuckets], uint32_t nhand,
+                                                      Pairing& out) {
+    Words words{origin};
+    uint32_t set_p = 0;
+    uint32_t set_d = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        if (player[b] > 0) set_p |= 1u << b;
+        if (dealer[b] > 0) set_d |= 1u << b;
+    }
+    __m256i table_p = table_of(set_p);
+    __m256i table_d = table_of(set_d);
+    // The hands left in both pools, a 16-bit lane a bucket, and the score in two more lanes:
+    // one subtraction a pair, in a register, where counts in memory would have each pick of a
+    // bucket wait for the last one's count.
+    alignas(32) int16_t start[16] = {};
+    for (int b = 0; b < kBuckets; ++b) {
+        start[b] = static_cast<int16_t>(player[b]);
+        start[8 + b] = static_cast<int16_t>(dealer[b]);
+    }
+    __m256i hands = _mm256_load_si256(reinterpret_cast<const __m256i*>(start));
+    const __m256i none = _mm256_setzero_si256();
+    uint32_t empty =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(hands, none))) & kBucketLanes;
+
+    alignas(32) uint8_t bucket[64];
+    uint32_t w = 0;
+    __m256i lo;
+    __m256i hi;
+    const auto load_word = [&]() __attribute__((target("avx2,bmi"), always_inline)) {
+        if (w >= words.made && !wide_chunk(words, w)) return false;
+        const uint16_t* r = scratch.r + (w % kChunkWords) * 64;
+        lo = buckets32(r);
+        hi = buckets32(r + 32);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bucket), lo);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(bucket + 32), hi);
+        return true;
+    };
+    if (!load_word()) return false;
+    uint64_t take_p = marked(table_p, lo, hi);
+    uint64_t take_d = marked(table_d, lo, hi);
+    uint64_t used = 0; // a prefix of word w: the draws already taken or passed over
+    for (uint32_t k = 0; k < nhand; ++k) {
+        uint64_t t = take_p & ~used;
+        while (t == 0)
+            [[unlikely]] {
+                ++w;
+                if (!load_word()) return false;
+                take_p = marked(table_p, lo, hi);
+                take_d = marked(table_d, lo, hi);
+                used = 0;
+                t = take_p;
+            }
+        used = t ^ (t - 1);
+        const uint32_t bp = bucket[__builtin_ctzll(t)];
+        t = take_d & ~used;
+        while (t == 0)
+            [[unlikely]] {
+                ++w;
+                if (!load_word()) return false;
+                take_p = marked(table_p, lo, hi);
+                take_d = marked(table_d, lo, hi);
+                used = 0;
+                t = take_d;
+            }
+        used = t ^ (t - 1);
+        const uint32_t bd = bucket[__builtin_ctzll(t)];
+        hands = _mm256_sub_epi16(hands, _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                            kPairLanes.lanes[bp * 8 + bd])));
+        const uint32_t now =
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(hands, none))) &
+            kBucketLanes;
+        if (now != empty) [[unlikely]] {
+            empty = now;
+            if ((now >> (2 * bp)) & 1u) {
+                set_p &= ~(1u << bp);
+                table_p = table_of(set_p);
+                take_p = marked(table_p, lo, hi);
+            }
+            if ((now >> (16 + 2 * bd)) & 1u) {
+                set_d &= ~(1u << bd);
+                table_d = table_of(set_d);
+                take_d = marked(table_d, lo, hi);
+            }
+        }
+    }
+    alignas(32) int16_t lanes[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), hands);
+    out.wins = static_cast<uint16_t>(lanes[7]);
+    out.ties = static_cast<uint16_t>(lanes[15]);
+    out.drawn = nhand == 0 ? 0 : w * 64 + static_cast<uint32_t>(__builtin_popcountll(used));
+    return true;
+}
+#undef TM_AVX2
+#endif
+
+// A pool as playhit fills it from a tally, less 16; false unless it holds nhand hands, none
+// of its counts below zero.
+bool pool_of(const Tally& hist, uint32_t nhand, int (&pool)[kBuckets]) {
+    int16_t low = 0;
+    for (std::size_t t = 0; t <= 16; ++t)
+        low = wrap16(low + hist[t]);
+    pool[0] = low;
+    for (int b = 1; b < kBuckets; ++b)
+        pool[b] = hist[static_cast<std::size_t>(16 + b)];
+    int64_t sum = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+        if (pool[b] < 0) return false;
+        sum += pool[b];
+    }
+    return sum == nhand;
+}
+
+} // namespace
+
+void playhit_fast(RunState& rs) {
+    const uint32_t origin = rand_state();
+    int player[kBuckets];
+    int dealer[kBuckets];
+    Pairing pairing;
+    const bool fits = rs.nhand > 0 && rs.nhand <= kMaxHands &&
+                      pool_of(rs.phist2, rs.nhand, player) && pool_of(rs.dhist2, rs.nhand, dealer);
+    bool done = false;
+    if (fits) {
+#if defined(__x86_64__)
+        if (wide_kernels())
+            done = pair_up_wide(origin, player, dealer, rs.nhand, pairing);
+        else
+#endif
+            done = pair_up_generic(origin, player, dealer, rs.nhand, pairing);
+    }
+    if (!done) {
+        rand_restore(origin);
+        playhit(rs);
+        return;
+    }
+    rand_restore(lcg_advance(origin, pairing.drawn));
+    rs.nwin = wrap16(static_cast<int32_t>(pairing.wins));
+    rs.ntie = wrap16(static_cast<int32_t>(pairing.ties));
+    for (std::size_t t = 16; t <= kBust; ++t) {
+        rs.ppool[t] = 0;
+        rs.dpool[t] = 0;
+    }
+    take_out_blackjack_ties(rs);
+}
+
+} // namespace tallymoor

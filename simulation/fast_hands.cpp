@@ -1,0 +1,644 @@
+// The fast passes. Every hand of a pass starts from the same cards, so the hand that starts at
+// a given draw of the stream always takes the same cards and ends the same way, whoever deals
+// it. The passes therefore work out, for every draw of the stream side by side, how many cards
+// a hand starting there takes and how it ends; a pass is then a walk from one hand's start to
+// the next. A pass in which every hand takes no card or exactly one is a count of the cards.
+//
+// The fields the readable passes leave behind from their last hands (total, card, dsoft, psoft)
+// come from playing those two hands again with the readable procedures.
+#include <cstddef>
+#include <cstdint>
+
+#include "core/card_source.h"
+#include "core/draws.h"
+#include "simulation/hands.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace tallymoor {
+namespace {
+
+constexpr uint32_t kMaxHands = 8192;
+constexpr int kMaxLen = 48;      // cards one hand may take here; a longer one is left to histog
+constexpr uint32_t kBlock = 512; // stream positions worked out at a time
+constexpr uint32_t kChunk = 1024;
+constexpr uint32_t kCap = 1u << 16;      // draws both passes may use here
+constexpr uint8_t kDealerBlackjack = 23; // a result: 21 on the first two cards
+
+// How the hands of one pass are played, from the same set-up every time.
+struct Rules {
+    int8_t total; // after the set-up
+    int8_t soft;  // aces counted as 11 after the set-up
+    int8_t
+        forced;  // cards taken before the first test: the dealer's one or two, none for the player
+    bool dealer; // the dealer's rule, else the player's drawing rule
+    bool small;  // player: the upcard is 2 to 6, so a hard 12 or more stands
+};
+
+// One walk's block of positions: where the next hand starts (from the block's start) and how
+// the hand ends, for every position of the block.
+struct Block {
+    alignas(32) uint16_t next[kBlock];
+    alignas(32) uint8_t out[kBlock];
+};
+
+constexpr uint32_t kMaxAhead = kMaxHands / 2;
+constexpr uint32_t kWatched = 64; // walks that have not met within this many hands go on alone
+
+struct Scratch {
+    alignas(32) uint16_t r[kCap + kChunk];
+    alignas(32) int8_t card[kBlock + kMaxLen + 64];
+    Block near;  // the walk from the pass's first hand
+    Block ahead; // the walk that starts halfway, at a guess
+    // The walk ahead's hands: where each started and how it ended; and, for its first
+    // kWatched hands, by stream position from the guess, which of them started there (its
+    // number plus one, 0 for none).
+    uint32_t ahead_at[kMaxAhead];
+    uint8_t ahead_out[kMaxAhead];
+    uint8_t started[kWatched * kMaxLen];
+};
+thread_local Scratch scratch;
+
+// The stream of draws after state origin, made a chunk at a time as the passes reach it.
+struct Stream {
+    uint32_t origin;
+    uint32_t made = 0;
+    bool reach(uint32_t n) {
+        if (n > kCap) return false;
+        while (made < n) {
+            fill_draws(lcg_advance(origin, made), scratch.r + made, kChunk);
+            made += kChunk;
+        }
+        return true;
+    }
+};
+
+uint8_t result_of(int total) {
+    if (total > 21) return kBust;
+    if (total < 0) return 0;
+    return static_cast<uint8_t>(total);
+}
+
+
+#if !defined(__x86_64__)
+bool player_goes_on(int total, int soft, bool small) {
+    const bool keeps = soft == 0 ? total < 17 : soft > 0 && total <= 17;
+    return keeps && !(soft == 0 && small && total >= 12);
+}
+
+// The hands that start at each of count positions of card: where the next one starts and how
+// each ends. False where a hand would take more than kMaxLen cards.
+bool hands_generic(const Rules& rules, const int8_t* card, uint32_t count, uint16_t* next,
+                   uint8_t* out) {
+    for (uint32_t p = 0; p < count; ++p) {
+        int total = rules.total;
+        int soft = rules.soft;
+        int k = 0;
+        const auto draw = [&] {
+            const int c = card[p + static_cast<uint32_t>(k++)];
+            total += c;
+            if (c == 1 && total < 12) {
+                total += 10;
+                ++soft;
+            }
+        };
+        for (int f = 0; f < rules.forced; ++f)
+            draw();
+        const bool blackjack = rules.dealer && total == 21;
+        while (rules.dealer ? total < 17 : player_goes_on(total, soft, rules.small)) {
+            if (k >= kMaxLen) return false;
+            draw();
+            if (soft > 0 && total > 21) {
+                --soft;
+                total -= 10;
+            }
+        }
+        next[p] = static_cast<uint16_t>(p + static_cast<uint32_t>(k));
+        out[p] = blackjack ? kDealerBlackjack : result_of(total);
+    }
+    return true;
+}
+#endif
+
+void cards_generic(const uint16_t* r, int8_t* card, uint32_t n) {
+    for (uint32_t j = 0; j < n; ++j)
+        card[j] = static_cast<int8_t>(card_of(r[j]));
+}
+
+#if defined(__x86_64__)
+#define TM_AVX2 __attribute__((target("avx2"), always_inline)) inline
+
+// hitme on 32 hands at once: the card added, an ace counted 11 where the total allows.
+TM_AVX2 void draw_avx2(__m256i& total, __m256i& soft, __m256i c) {
+    total = _mm256_add_epi8(total, c);
+    const __m256i ace = _mm256_and_si256(_mm256_cmpeq_epi8(c, _mm256_set1_epi8(1)),
+                                         _mm256_cmpgt_epi8(_mm256_set1_epi8(12), total));
+    total = _mm256_add_epi8(total, _mm256_and_si256(ace, _mm256_set1_epi8(10)));
+    soft = _mm256_sub_epi8(soft, ace);
+}
+
+// card_of for 16 draws, in 16-bit lanes.
+TM_AVX2 __m256i card16_avx2(const uint16_t* r) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r));
+    const __m256i q = _mm256_srli_epi16(
+        _mm256_mulhi_epu16(v, _mm256_set1_epi16(static_cast<short>(kCardMul))), kCardShift - 16);
+    return _mm256_add_epi16(_mm256_min_epu16(q, _mm256_set1_epi16(9)), _mm256_set1_epi16(1));
+}
+
+// The same, 32 positions a register: lane l starts at position p + l, and a lane still drawing
+// at step m has taken exactly m cards, so the cards of one step are one unaligned load.
+__attribute__((target("avx2"))) bool hands_avx2(const Rules& rules, const int8_t* card,
+                                                uint32_t count, uint16_t* next, uint8_t* out) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ten = _mm256_set1_epi8(10);
+    const __m256i c11 = _mm256_set1_epi8(11);
+    const __m256i c17 = _mm256_set1_epi8(17);
+    const __m256i c18 = _mm256_set1_epi8(18);
+    const __m256i c21 = _mm256_set1_epi8(21);
+    const __m256i bust = _mm256_set1_epi8(static_cast<char>(kBust));
+    const __m256i dealer_bj = _mm256_set1_epi8(static_cast<char>(kDealerBlackjack));
+    const __m256i forced = _mm256_set1_epi8(rules.forced);
+    const __m256i lanes_lo =
+        _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m256i lanes_hi =
+        _mm256_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+
+    for (uint32_t p = 0; p < count; p += 32) {
+        __m256i total = _mm256_set1_epi8(rules.total);
+        __m256i soft = _mm256_set1_epi8(rules.soft);
+        __m256i k = forced;
+        for (int f = 0; f < rules.forced; ++f)
+            draw_avx2(total, soft,
+                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(card + p + f)));
+        const __m256i blackjack = rules.dealer ? _mm256_cmpeq_epi8(total, c21) : zero;
+        for (int m = rules.forced;; ++m) {
+            __m256i go;
+            if (rules.dealer) {
+                go = _mm256_cmpgt_epi8(c17, total);
+            } else {
+                // The soft count never goes below 0 here, so "not hard" is "soft". A hard
+                // hand draws below 17, a soft one below 18: the limit is 18 less one if hard.
+                const __m256i hard = _mm256_cmpeq_epi8(soft, zero);
+                go = _mm256_cmpgt_epi8(_mm256_add_epi8(c18, hard), total);
+                if (rules.small)
+                    go = _mm256_andnot_si256(_mm256_and_si256(hard, _mm256_cmpgt_epi8(total, c11)),
+                                             go);
+            }
+            if (_mm256_testz_si256(go, go)) break;
+            if (m >= kMaxLen) return false;
+            draw_avx2(total, soft,
+                      _mm256_and_si256(
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(card + p + m)), go));
+            const __m256i back = _mm256_and_si256(
+                go, _mm256_and_si256(_mm256_cmpgt_epi8(soft, zero), _mm256_cmpgt_epi8(total, c21)));
+            total = _mm256_sub_epi8(total, _mm256_and_si256(back, ten));
+            soft = _mm256_add_epi8(soft, back);
+            k = _mm256_sub_epi8(k, go);
+        }
+        __m256i result = _mm256_max_epi8(total, zero);
+        result = _mm256_blendv_epi8(result, bust, _mm256_cmpgt_epi8(total, c21));
+        result = _mm256_blendv_epi8(result, dealer_bj, blackjack);
+        const __m256i at = _mm256_set1_epi16(static_cast<short>(p));
+        const __m256i next_lo = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(k)), at), lanes_lo);
+        const __m256i next_hi = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(k, 1)), at), lanes_hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + p), next_lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + p + 16), next_hi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p), result);
+    }
+    return true;
+}
+
+// The same, 16 positions a register, with what every x86-64 processor has (SSE2): the
+// generic kernels where AVX2 is missing.
+inline void draw_sse2(__m128i& total, __m128i& soft, __m128i c) {
+    total = _mm_add_epi8(total, c);
+    const __m128i ace = _mm_and_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(1)),
+                                      _mm_cmpgt_epi8(_mm_set1_epi8(12), total));
+    total = _mm_add_epi8(total, _mm_and_si128(ace, _mm_set1_epi8(10)));
+    soft = _mm_sub_epi8(soft, ace);
+}
+
+inline __m128i select_sse2(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+bool hands_sse2(const Rules& rules, const int8_t* card, uint32_t count, uint16_t* next,
+                uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ten = _mm_set1_epi8(10);
+    const __m128i c11 = _mm_set1_epi8(11);
+    const __m128i c17 = _mm_set1_epi8(17);
+    const __m128i c18 = _mm_set1_epi8(18);
+    const __m128i c21 = _mm_set1_epi8(21);
+    const __m128i bust = _mm_set1_epi8(static_cast<char>(kBust));
+    const __m128i dealer_bj = _mm_set1_epi8(static_cast<char>(kDealerBlackjack));
+    const __m128i forced = _mm_set1_epi8(rules.forced);
+    const __m128i lanes_lo = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i lanes_hi = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+
+    for (uint32_t p = 0; p < count; p += 16) {
+        __m128i total = _mm_set1_epi8(rules.total);
+        __m128i soft = _mm_set1_epi8(rules.soft);
+        __m128i k = forced;
+        for (int f = 0; f < rules.forced; ++f)
+            draw_sse2(total, soft, _mm_loadu_si128(reinterpret_cast<const __m128i*>(card + p + f)));
+        const __m128i blackjack = rules.dealer ? _mm_cmpeq_epi8(total, c21) : zero;
+        for (int m = rules.forced;; ++m) {
+            __m128i go;
+            if (rules.dealer) {
+                go = _mm_cmpgt_epi8(c17, total);
+            } else {
+                const __m128i hard = _mm_cmpeq_epi8(soft, zero);
+                go = _mm_cmpgt_epi8(_mm_add_epi8(c18, hard), total);
+                if (rules.small)
+                    go = _mm_andnot_si128(_mm_and_si128(hard, _mm_cmpgt_epi8(total, c11)), go);
+            }
+            if (_mm_movemask_epi8(go) == 0) break;
+            if (m >= kMaxLen) return false;
+            draw_sse2(
+                total, soft,
+                _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(card + p + m)), go));
+            const __m128i back = _mm_and_si128(
+                go, _mm_and_si128(_mm_cmpgt_epi8(soft, zero), _mm_cmpgt_epi8(total, c21)));
+            total = _mm_sub_epi8(total, _mm_and_si128(back, ten));
+            soft = _mm_add_epi8(soft, back);
+            k = _mm_sub_epi8(k, go);
+        }
+        __m128i result = _mm_andnot_si128(_mm_cmpgt_epi8(zero, total), total);
+        result = select_sse2(_mm_cmpgt_epi8(total, c21), bust, result);
+        result = select_sse2(blackjack, dealer_bj, result);
+        const __m128i at = _mm_set1_epi16(static_cast<short>(p));
+        const __m128i next_lo =
+            _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(k, zero), at), lanes_lo);
+        const __m128i next_hi =
+            _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(k, zero), at), lanes_hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(next + p), next_lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(next + p + 8), next_hi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p), result);
+    }
+    return true;
+}
+
+// card_of, 32 draws at a time: the multiply-shift in 16-bit lanes, then packed to bytes.
+__attribute__((target("avx2"))) void cards_avx2(const uint16_t* r, int8_t* card, uint32_t n) {
+    for (uint32_t j = 0; j < n; j += 32) {
+        const __m256i packed = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(card16_avx2(r + j), card16_avx2(r + j + 16)), 0xd8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(card + j), packed);
+    }
+}
+#undef TM_AVX2
+#endif
+
+// below[c], for c from 1 to 9: how many of the n draws are below 2521 c.
+void below_generic(const uint16_t* r, uint32_t n, uint32_t (&below)[10]) {
+    for (uint32_t j = 0; j < n; ++j)
+        for (uint32_t c = 1; c <= 9; ++c)
+            below[c] += r[j] < 2521u * c ? 1u : 0u;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void below_avx2(const uint16_t* r, uint32_t n,
+                                                uint32_t (&below)[10]) {
+    // Counts a 16-bit lane at most n / 16 each, well inside 16 bits for kMaxHands.
+    __m256i acc[10];
+    __m256i limit[10];
+    for (int c = 1; c <= 9; ++c) {
+        acc[c] = _mm256_setzero_si256();
+        limit[c] = _mm256_set1_epi16(static_cast<short>(2521 * c));
+    }
+    uint32_t j = 0;
+    for (; j + 16 <= n; j += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + j));
+        for (int c = 1; c <= 9; ++c)
+            acc[c] = _mm256_sub_epi16(acc[c], _mm256_cmpgt_epi16(limit[c], v));
+    }
+    for (int c = 1; c <= 9; ++c) {
+        alignas(32) uint16_t lanes[16];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), acc[c]);
+        for (const uint16_t l : lanes)
+            below[c] += l;
+    }
+    below_generic(r + j, n - j, below);
+}
+#endif
+
+void below_thresholds(const uint16_t* r, uint32_t n, uint32_t (&below)[10]) {
+#if defined(__x86_64__)
+    if (wide_kernels()) return below_avx2(r, n, below);
+#endif
+    below_generic(r, n, below);
+}
+
+bool hands_from(const Rules& rules, const int8_t* card, uint32_t count, uint16_t* next,
+                uint8_t* out) {
+#if defined(__x86_64__)
+    if (wide_kernels()) return hands_avx2(rules, card, count, next, out);
+    return hands_sse2(rules, card, count, next, out);
+#else
+    return hands_generic(rules, card, count, next, out);
+#endif
+}
+
+void cards_from(const uint16_t* r, int8_t* card, uint32_t n) {
+#if defined(__x86_64__)
+    if (wide_kernels()) return cards_avx2(r, card, n);
+#endif
+    cards_generic(r, card, n);
+}
+
+// What one pass adds up: hands by result (0 to 22, and the dealer's blackjacks apart), and
+// where in the stream its last hand started and the next pass begins.
+struct PassResult {
+    uint32_t counts[24] = {};
+    uint32_t last = 0;
+    uint32_t end = 0;
+};
+
+// Works out the block of positions from base on.
+bool make_block(const Rules& rules, Stream& stream, Block& block, uint32_t base) {
+    // The cards a block of positions may read, rounded up to whole registers.
+    constexpr uint32_t kSpan = (kBlock + kMaxLen + 32 + 31) / 32 * 32;
+    if (!stream.reach(base + kSpan)) return false;
+    cards_from(scratch.r + base, scratch.card, kSpan);
+    return hands_from(rules, scratch.card, kBlock, block.next, block.out);
+}
+
+// A walk from hand to hand over blocks of positions worked out as it reaches them. Only its
+// own code takes its address, so that its place can stay in registers while the walk stores
+// its counts.
+struct Walker {
+    const Rules& rules;
+    Stream& stream;
+    Block& block;
+    uint32_t base = 0; // the block's first position
+    uint32_t j = 0;    // the next hand's start, from base
+    // Four sets of counters taken in turn, so that hands with the same result do not wait for
+    // each other's count; the walk's own chain is the longer one.
+    uint16_t sub[4][24] = {};
+
+    bool start(uint32_t at) {
+        base = at;
+        j = 0;
+        return make_block(rules, stream, block, base);
+    }
+    // Where the next hand starts.
+    uint32_t at() const { return base + j; }
+    // Takes that hand, counted as hand number h, and moves to the next; returns its result,
+    // or -1 where the fast passes cannot go on.
+    __attribute__((always_inline)) int step(uint32_t h) {
+        if (j >= kBlock) [[unlikely]] {
+            base += j;
+            j = 0;
+            if (!make_block(rules, stream, block, base)) return -1;
+        }
+        const uint8_t out = block.out[j];
+        ++sub[h & 3u][out];
+        j = block.next[j];
+        return out;
+    }
+    void add_to(uint32_t (&counts)[24]) const {
+        for (int t = 0; t < 24; ++t)
+            counts[t] += uint32_t{sub[0][t]} + sub[1][t] + sub[2][t] + sub[3][t];
+    }
+};
+
+// nhand hands from stream position begin.
+//
+// A walk is a chain of loads, each waiting for the one before. So two go side by side: one
+// from the first hand, one from a guess at where the middle hand starts. Walks from two places
+// soon take the same hand, and from there on the same hands: once the near walk reaches a
+// start that the walk ahead took, the ahead walk's hands from there are the pass's.
+bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, PassResult& res) {
+    Walker near{rules, stream, scratch.near};
+    if (!near.start(begin)) return false;
+    uint32_t h = 0; // hands the near walk has taken
+    const auto near_alone = [&] {
+        for (; h < nhand; ++h) {
+            res.last = near.at();
+            if (near.step(h) < 0) return false;
+        }
+        res.end = near.at();
+        near.add_to(res.counts);
+        return true;
+    };
+    const uint32_t half = nhand / 2;
+    uint32_t spread = 0; // the hands' lengths over the first block, for the guess
+    for (uint32_t p = 0; p < kBlock; ++p)
+        spread += scratch.near.next[p] - p;
+    const uint32_t guess = begin + static_cast<uint32_t>(uint64_t{half} * spread / kBlock);
+    Walker ahead{rules, stream, scratch.ahead};
+    if (half < 2 * kWatched || guess + kBlock + kMaxLen + 64 > kCap || !ahead.start(guess))
+        return near_alone();
+
+    // Side by side until the near walk reaches the guess.
+    uint32_t k = 0; // hands the ahead walk has taken
+    uint8_t* started = scratch.started;
+    const auto forget = [&] {
+        const uint32_t watched = k < kWatched ? k : kWatched;
+        for (uint32_t q = 0; q < watched; ++q)
+            started[scratch.ahead_at[q] - guess] = 0;
+    };
+    while (k < half && near.at() < guess) {
+        const uint32_t a = ahead.at();
+        const int out = ahead.step(k);
+        if (near.step(h) < 0 || out < 0) {
+            forget();
+            return false;
+        }
+        if (k < kWatched) started[a - guess] = static_cast<uint8_t>(k + 1);
+        scratch.ahead_at[k] = a;
+        scratch.ahead_out[k] = static_cast<uint8_t>(out);
+        ++k;
+        ++h;
+    }
+    const uint32_t watched = k < kWatched ? k : kWatched;
+    // The near walk alone over the watched starts, until it takes one of them.
+    uint32_t met = 0; // the ahead walk's hand number plus one where the near walk met it
+    const uint32_t watch_end = watched > 0 ? scratch.ahead_at[watched - 1] : guess;
+    while (h < nhand) {
+        const uint32_t at = near.at();
+        if (at >= guess) {
+            if (at > watch_end) break;
+            met = started[at - guess];
+            if (met != 0) break;
+        }
+        res.last = at;
+        if (near.step(h++) < 0) {
+            forget();
+            return false;
+        }
+    }
+    forget();
+    if (met == 0) return near_alone();
+
+    // The near walk's hand h is the ahead walk's hand met - 1.
+    const uint32_t from = met - 1;
+    const uint32_t need = nhand - h;
+    const uint32_t recorded = k;
+    for (uint32_t have = k - from; have < need; ++have) {
+        res.last = ahead.at();
+        if (ahead.step(k++) < 0) return false;
+    }
+    near.add_to(res.counts);
+    ahead.add_to(res.counts);
+    for (uint32_t q = 0; q < from; ++q)
+        --res.counts[scratch.ahead_out[q]];
+    if (k == recorded) {
+        // The ahead walk may have gone past the pass's last hand.
+        for (uint32_t q = from + need; q < recorded; ++q)
+            --res.counts[scratch.ahead_out[q]];
+        res.last = scratch.ahead_at[from + need - 1];
+        res.end = from + need < recorded ? scratch.ahead_at[from + need] : ahead.at();
+    } else {
+        res.end = ahead.at();
+    }
+    return true;
+}
+
+// The card values of n draws from stream position begin, by value 1 to 10.
+bool count_cards(Stream& stream, uint32_t begin, uint32_t n, uint32_t (&by_card)[11]) {
+    if (!stream.reach(begin + n)) return false;
+    // Draws below 2521 c are the cards below c + 1; the ten-count takes the rest.
+    uint32_t below[10] = {};
+    below_thresholds(scratch.r + begin, n, below);
+    for (int c = 1; c <= 9; ++c)
+        by_card[c] = below[c] - below[c - 1];
+    by_card[10] = n - below[9];
+    return true;
+}
+
+// One player hand played by the readable procedure from a stream state; returns the number of
+// draws it took.
+uint32_t probe_hand(RunState& probe, uint32_t state) {
+    rand_restore(state);
+    play_player(probe);
+    uint32_t steps = 0;
+    for (uint32_t x = state; x != rand_state() && steps <= 2; x = lcg_advance(x, 1))
+        ++steps;
+    return steps;
+}
+
+bool in_fast_range(const RunState& rs) {
+    const auto near = [](int16_t v) { return v >= -40 && v <= 40; };
+    return rs.nhand > 0 && rs.nhand <= kMaxHands && rs.upcard >= 0 && rs.upcard <= 11 &&
+           near(rs.phand) && near(rs.card1) && near(rs.card2);
+}
+
+// The player's set-up before the first card, as play_player makes it.
+void player_setup(const RunState& rs, int& total, int& soft) {
+    const bool split = rs.choice == 'p';
+    total = rs.phand;
+    soft = 0;
+    if (rs.card1 == 11) soft = 1;
+    if (rs.card2 == 11 && !split) ++soft;
+    if (rs.card1 == 1) {
+        ++soft;
+        total += 10;
+    }
+    if (rs.card2 == 1 && !split) {
+        ++soft;
+        total += 10;
+    }
+    if (total > 21) {
+        total -= 10;
+        --soft;
+    }
+}
+
+bool histog_fast_passes(RunState& rs, uint32_t origin) {
+    Stream stream{origin};
+    const uint32_t nhand = rs.nhand;
+
+    Rules dealer{};
+    dealer.dealer = true;
+    dealer.total = static_cast<int8_t>(rs.upcard == 1 ? 11 : rs.upcard);
+    dealer.soft = static_cast<int8_t>(rs.upcard == 1 || rs.upcard == 11 ? 1 : 0);
+    dealer.forced = static_cast<int8_t>(rs.upcard == 0 ? 2 : 1);
+    PassResult dealt;
+    if (!walk(dealer, stream, 0, nhand, dealt)) return false;
+
+    // The player's pass: what one hand does, asked of the readable procedure itself.
+    RunState probe = rs;
+    probe.side = 1;
+    const uint32_t no_card = probe_hand(probe, origin);
+    const int16_t pbj_each = wrap16(probe.pbj - rs.pbj);
+    PassResult played;
+    played.last = dealt.end;
+    if (no_card == 0) {
+        played.counts[result_of(probe.total)] = nhand;
+        played.end = dealt.end;
+    } else {
+        // Every hand takes exactly one card when each value, drawn first, ends the hand.
+        uint8_t by_value[11] = {};
+        bool one_card = true;
+        for (int c = 1; c <= 10 && one_card; ++c) {
+            const uint32_t r = c == 10 ? 32767u : 2521u * static_cast<uint32_t>(c - 1);
+            probe = rs;
+            probe.side = 1;
+            one_card = probe_hand(probe, lcg_back(r << 16)) == 1;
+            by_value[c] = result_of(probe.total);
+        }
+        if (one_card) {
+            uint32_t by_card[11];
+            if (!count_cards(stream, dealt.end, nhand, by_card)) return false;
+            for (int c = 1; c <= 10; ++c)
+                played.counts[by_value[c]] += by_card[c];
+            played.last = dealt.end + nhand - 1;
+            played.end = dealt.end + nhand;
+        } else {
+            int total = 0;
+            int soft = 0;
+            player_setup(rs, total, soft);
+            if (total < -40 || total > 40 || soft < 0 || soft > 3) return false;
+            Rules player{};
+            player.total = static_cast<int8_t>(total);
+            player.soft = static_cast<int8_t>(soft);
+            player.small = rs.upcard >= 2 && rs.upcard <= 6;
+            if (!walk(player, stream, dealt.end, nhand, played)) return false;
+        }
+    }
+
+    // The working fields, as the two passes' last hands leave them.
+    RunState last = rs;
+    last.side = 0;
+    rand_restore(lcg_advance(origin, dealt.last));
+    play_dealer(last);
+    last.side = 1;
+    rand_restore(lcg_advance(origin, played.last));
+    play_player(last);
+    if (last.total > 21) last.total = 22;
+    rs.side = 1;
+    rs.total = last.total;
+    rs.card = last.card;
+    rs.dsoft = last.dsoft;
+    rs.psoft = last.psoft;
+    rand_restore(lcg_advance(origin, played.end));
+
+    for (int t = 0; t <= kBust; ++t) {
+        const auto at = static_cast<std::size_t>(t);
+        rs.dhist[at] = wrap16(rs.dhist[at] + static_cast<int32_t>(dealt.counts[t]));
+        rs.phist[at] = wrap16(rs.phist[at] + static_cast<int32_t>(played.counts[t]));
+    }
+    const auto blackjacks = static_cast<int32_t>(dealt.counts[kDealerBlackjack]);
+    rs.dhist[21] = wrap16(rs.dhist[21] + blackjacks);
+    rs.dbj = wrap16(rs.dbj + blackjacks);
+    rs.pbj = wrap16(rs.pbj + pbj_each * static_cast<int32_t>(nhand));
+    fill_chart(rs);
+    return true;
+}
+
+} // namespace
+
+void histog_fast(RunState& rs) {
+    const uint32_t origin = rand_state();
+    if (in_fast_range(rs) && histog_fast_passes(rs, origin)) return;
+    rand_restore(origin);
+    histog(rs);
+}
+
+} // namespace tallymoor
