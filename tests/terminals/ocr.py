@@ -34,9 +34,14 @@ class Line:
         return any(normal(r) == normal(expected) for r in self.readings)
 
 
+# A one, a small L and a capital i are one stroke in many terminal fonts; both sides of a
+# comparison are read with them as one character.
+SAME = str.maketrans({"l": "1", "I": "1", "|": "1"})
+
+
 def normal(text):
     """A text as compared: every character but the spaces, which OCR cannot count."""
-    return "".join(text.split())
+    return "".join(text.split()).translate(SAME)
 
 
 # Every character of the program's texts: tesseract picks among these only.
@@ -240,7 +245,8 @@ def check_lines(picture, ink, expected, region=None):
     shown = [""] * len(lines)
     # Cheap readings first; only the lines not yet read right go on to the next.
     for first, last, alphabet, psm in ((0, 3, own, 7), (3, 8, own, 7), (0, 8, None, 7),
-                                       (0, 4, own, 13), (8, 16, own, 7), (8, 16, None, 7)):
+                                       (0, 8, own, 13), (8, 16, own, 7), (8, 16, None, 7),
+                                       (8, 16, own, 13)):
         todo = [i for i in range(len(lines)) if not ok[i]]
         if not todo:
             break

@@ -88,7 +88,7 @@ class Display:
         r, w = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "+extension", "GLX"],
+             "-nolisten", "tcp", "-noreset", "+extension", "GLX"],
             pass_fds=[w], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL, start_new_session=True)
         os.close(w)
@@ -150,16 +150,23 @@ class Session:
         self.log = open(os.path.join(self.work, "terminal.log"), "w")
         self.proc = subprocess.Popen(argv, env=self.env, cwd=self.work, stdin=subprocess.DEVNULL,
                                      stdout=self.log, stderr=self.log, start_new_session=True)
+        try:
+            self.start()
+        except BaseException:
+            self.close()
+            raise
+
+    def start(self):
         self.window = self.find_window()
         self.x("windowfocus", "--sync", self.window)
         self.x("mousemove", "--window", self.window, "5", "5")
         self.width, self.height = self.geometry()
-        if terminal == "tmux":
+        if self.terminal == "tmux":
             # The pane, above tmux's status line.
-            self.height = self.height * rows // (rows + 1)
+            self.height = self.height * self.rows // (self.rows + 1)
         # The empty terminal, before the program starts: the terminal's own background.
-        empty = self.wait("the shell", lambda p: os.path.exists(os.path.join(self.work,
-                                                                             "started")) or None)[1]
+        started = os.path.join(self.work, "started")
+        self.wait("the shell", lambda p: os.path.exists(started) or None)
         time.sleep(0.3)
         self.terminal_bg = ocr.background(ocr.load(self.capture("empty")))
         open(os.path.join(self.work, "go"), "w").close()
@@ -433,8 +440,6 @@ def check_text_screen(s, checks, name, expected, timeout=20):
         problems, lines = ocr.check_lines(picture, "text", expected)
     for p in problems:
         checks.expect(False, f"{name}: {p}")
-    if problems:
-        raise Failure(f"{name}: the screen is not as expected")
     cell_h = s.height / s.rows
     checks.expect(lines[0].top < cell_h * 1.5,
                   f"{name}: the first line stands at pixel row {lines[0].top}, not on the top row")
@@ -443,7 +448,10 @@ def check_text_screen(s, checks, name, expected, timeout=20):
 
 def run_session(display, terminal, cols, rows, program, out, readout):
     checks = Checks()
-    s = Session(display, terminal, cols, rows, program, out)
+    try:
+        s = Session(display, terminal, cols, rows, program, out)
+    except (Failure, subprocess.SubprocessError) as e:
+        return [f"the terminal did not start: {e}"], {}
     try:
         # The title, and that it waits.
         title = check_plate(s, checks, "title", texts.TITLE)
