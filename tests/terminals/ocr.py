@@ -34,9 +34,10 @@ class Line:
         return any(normal(r) == normal(expected) for r in self.readings)
 
 
-# A one, a small L and a capital i are one stroke in many terminal fonts; both sides of a
-# comparison are read with them as one character.
-SAME = str.maketrans({"l": "1", "I": "1", "|": "1"})
+# A one, a small L and a capital i are one stroke in many terminal fonts, and the PC font's V
+# is a U with a point that scaling takes off; both sides of a comparison are read with each of
+# these pairs as one character.
+SAME = str.maketrans({"l": "1", "I": "1", "|": "1", "V": "U"})
 
 
 def normal(text):
@@ -71,6 +72,8 @@ def ink_strength(rgb, ink):
         s = (np.minimum(r, g) - b) / 200.0
     elif ink == "green":
         s = (g - np.maximum(r, b)) / 120.0
+    elif ink == "cyan":
+        s = (np.minimum(g, b) - r) / 150.0
     elif ink == "text":
         s = np.abs(rgb - background(rgb)).sum(axis=2) / 400.0
     else:

@@ -11,7 +11,8 @@ captured as DIR/NAME-COLSxROWS/SCREEN.png and checked:
 
 - the title waits for a key (it still stands, and no prompt shows, a while after it appeared);
 - the prompts, the typed numbers and the action word read back exactly, from the top row on;
-- the read-out beside the chart reads exactly, with the figures of the same session piped;
+- the chart's titles read exactly, and its read-out with the figures of the same session
+  piped;
 - the plates' lines read exactly, in order;
 - each graphics screen lies inside the window, its frame as far from the top as from the
   bottom (a picture that scrolled or was cut is off-centre);
@@ -454,11 +455,17 @@ def run_session(display, terminal, cols, rows, program, out, readout):
         return [f"the terminal did not start: {e}"], {}
     try:
         # The title, and that it waits.
-        title = check_plate(s, checks, "title", texts.TITLE)
-        time.sleep(1.5)
-        checks.expect((ocr.load(s.capture()) == ocr.load(title)).all(),
-                      "title: gone or changed without a key")
-        s.key("space")
+        try:
+            title = check_plate(s, checks, "title", texts.TITLE)
+        except Failure as e:
+            # Went by without a key, perhaps: the dialogue shows what came of it.
+            checks.failed.append(str(e))
+            title = None
+        if title:
+            time.sleep(1.5)
+            checks.expect((ocr.load(s.capture()) == ocr.load(title)).all(),
+                          "title: gone or changed without a key")
+            s.key("space")
 
         # The dialogue, one answer at a time.
         dialogue = [texts.FIRST]
@@ -477,6 +484,12 @@ def run_session(display, terminal, cols, rows, program, out, readout):
         s.wait("the chart", settled(lambda p: ocr.line_masks(p, "green") or None), timeout=40)
         picture = s.capture("chart")
         problems, _ = ocr.check_lines(picture, "green", readout + ["hit"])
+        # The titles: the subtitle in cyan, the main title in yellow above it.
+        more, subtitle = ocr.check_lines(picture, "cyan", [texts.SUBTITLE])
+        problems += more
+        if subtitle:
+            above = (0, 0, s.width, subtitle[0].top)
+            problems += ocr.check_lines(picture, "yellow", [texts.MAIN_TITLE], region=above)[0]
         for p in problems:
             checks.expect(False, f"chart: {p}")
         s.key("space")
