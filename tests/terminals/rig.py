@@ -45,6 +45,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 SESSION = os.path.join(HERE, "session.sh")
 SKIPPED = 77
+# Every wait for a screen is this many times its usual limit: a busy machine (the whole suite
+# at once, a sanitizer build) is slower, never wrong. TM_RIG_PATIENCE sets it.
+PATIENCE = float(os.environ.get("TM_RIG_PATIENCE", "1.5"))
 
 
 def xterm(*extra):
@@ -242,6 +245,7 @@ class Session:
 
     def wait(self, what, probe, timeout=20.0):
         """Captures until probe(picture) gives something other than None; that is returned."""
+        timeout *= PATIENCE
         deadline = time.time() + timeout
         last = None
         while True:
@@ -449,12 +453,12 @@ def ink_settled(ink, count=None):
 
 def check_text_screen(s, checks, name, expected, timeout=20):
     """A text-mode screen: exactly these lines, the first on the top row."""
-    deadline = time.time() + timeout
+    deadline = time.time() + timeout * PATIENCE
     problems = ["not checked"]
     while problems and time.time() < deadline:
         try:
             s.wait(f"{name}: {len(expected)} lines of text", ink_settled("text", len(expected)),
-                   timeout=max(1.0, deadline - time.time()))
+                   timeout=max(1.0, deadline - time.time()) / PATIENCE)
         except Failure as e:
             picture = s.capture(name)
             checks.expect(False, f"{e}; read: {describe(lines_of(picture, 'text'))}")
