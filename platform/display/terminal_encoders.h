@@ -17,9 +17,11 @@ namespace pc {
 std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, int oh,
                                       const std::array<uint32_t, 16>& palette, int ncolors);
 
-// The frame as quadrant symbols in the given colours, text cells as real characters, filling
-// the whole terminal (the picture centred, the rest cleared).
-std::string encode_symbols(const Frame& frame, ColorDepth depth, const TermGeometry& geom);
+// The frame drawn in character cells from its record of drawing calls and its text, one
+// terminal cell per text cell, fitted to the terminal (centred, or with the rows that lose
+// least left out), the rest of the terminal in the screen's background; a notice of the size
+// needed where even that cannot fit.
+std::string encode_symbols(const Frame& frame, const TerminalCaps& caps, const TermGeometry& geom);
 
 // One sixel image (DCS ... ST) of the frame scaled to ow x oh pixels, palette colours exact.
 std::string encode_sixel(const Frame& frame, int ow, int oh);
@@ -30,7 +32,6 @@ std::string encode_png(const Frame& frame);
 std::string encode_kitty(const Frame& frame, int cols, int rows);
 std::string encode_iterm2(const Frame& frame, int cols, int rows);
 
-void append_utf8(std::string& out, char32_t cp);
 void append_int(std::string& out, int v);
 
 } // namespace pc

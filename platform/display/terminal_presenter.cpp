@@ -74,7 +74,7 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
                        frame.height > 0 && g.rows >= 2 && ch * (g.rows - 1) >= 6 &&
                        (caps.pixels != PixelProtocol::sixel || sized || told);
     if (!image) {
-        out += encode_symbols(frame, caps.colors, g);
+        out += encode_symbols(frame, caps, g);
     } else {
         if (caps.pixels == PixelProtocol::kitty) out += "\x1b_Ga=d,q=2\x1b\\"; // old frames go
         for (int y = 0; y < g.rows; ++y) {

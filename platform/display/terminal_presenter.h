@@ -20,6 +20,8 @@ struct TerminalCaps {
     // A character cell in pixels as the terminal reported it when asked (0: not known). Sixel
     // images need it where the window size comes without pixels.
     int cell_w = 0, cell_h = 0;
+    bool utf8 = true;      // the locale's charset is UTF-8; otherwise only 7-bit bytes are sent
+    bool no_color = false; // NO_COLOR is set: symbol screens without colour
 };
 
 // From the environment and, where it does not tell, by asking the terminal (short timeout).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,46 @@ TerminalCaps symbols(ColorDepth depth) {
     return TerminalCaps{PixelProtocol::none, depth, false};
 }
 
-TEST(TerminalSymbols, OneTerminalCellPerTextCellWithExactSixteenColours) {
+// Where the title-shaped frame's double frame stands: its corners' terminal cells.
+struct FrameCorners {
+    int top, left, bottom, right;
+};
+
+// Finds the one double frame on the screen and checks it is whole: four corners, its top and
+// bottom all double horizontal lines, its sides double vertical lines in every row between.
+std::optional<FrameCorners> whole_double_frame(const Screen& s) {
+    std::optional<FrameCorners> at;
+    for (int r = 0; r < s.rows_; ++r)
+        for (int c = 0; c < s.cols_; ++c)
+            if (s.ch(r, c) == 0x2554) {
+                if (at) return std::nullopt; // two top-left corners
+                at = FrameCorners{r, c, -1, -1};
+            }
+    if (!at) return std::nullopt;
+    int c = at->left + 1;
+    while (c < s.cols_ && s.ch(at->top, c) == 0x2550)
+        ++c;
+    if (c >= s.cols_ || s.ch(at->top, c) != 0x2557) return std::nullopt;
+    at->right = c;
+    int r = at->top + 1;
+    while (r < s.rows_ && s.ch(r, at->left) == 0x2551 && s.ch(r, at->right) == 0x2551)
+        ++r;
+    if (r >= s.rows_ || s.ch(r, at->left) != 0x255A || s.ch(r, at->right) != 0x255D)
+        return std::nullopt;
+    at->bottom = r;
+    for (int k = at->left + 1; k < at->right; ++k)
+        if (s.ch(at->bottom, k) != 0x2550) return std::nullopt;
+    return at;
+}
+
+// The terminal row where a text stands whole, -1 if nowhere.
+int row_of(const Screen& s, const std::string& text) {
+    for (int r = 0; r < s.rows_; ++r)
+        if (s.row_text(r).find(text) != std::string::npos) return r;
+    return -1;
+}
+
+TEST(TerminalSymbols, AtEightyByThirtyEachTextCellIsATerminalCell) {
     const Frame f = title_like_frame();
     Screen s(30, 80);
     s.feed(encode_frame(f, symbols(ColorDepth::c16), {80, 30, 0, 0}));
@@ -85,26 +125,28 @@ TEST(TerminalSymbols, OneTerminalCellPerTextCellWithExactSixteenColours) {
     // Yellow on black: bright yellow is the terminal's colour 11, black its 0.
     EXPECT_EQ(indexed(s.cell(9, 20).fg), 11);
     EXPECT_EQ(indexed(s.cell(9, 20).bg), 0);
-    // The light blue panel (terminal colour 12) and its grey outline (7) in every row between.
-    EXPECT_EQ(solid(s.cell(15, 40)), 12);
-    auto shows = [&](int row, int col, int color) {
-        const VTermScreenCell c = s.cell(row, col);
-        return indexed(c.bg) == color || (c.chars[0] != ' ' && indexed(c.fg) == color);
-    };
-    for (int row = 5; row < 25; ++row) {
-        EXPECT_TRUE(shows(row, 7, 7)) << row;
-        EXPECT_TRUE(shows(row, 72, 7)) << row;
-    }
-    // Outside the panel the screen is black, all the way to the bottom-right cell.
-    EXPECT_EQ(solid(s.cell(0, 0)), 0);
-    EXPECT_EQ(solid(s.cell(29, 79)), 0);
+    // The two grey outlines, a cell apart, are one double line in the middle of the light blue
+    // panel (terminal colour 12) with a margin of panel around it.
+    const auto frame = whole_double_frame(s);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->top, 4);
+    EXPECT_EQ(frame->left, 8);
+    EXPECT_EQ(frame->bottom, 25);
+    EXPECT_EQ(frame->right, 71);
+    EXPECT_EQ(indexed(s.cell(4, 8).fg), 7);
+    EXPECT_EQ(indexed(s.cell(4, 8).bg), 12);
+    for (const auto& [row, col] : {std::pair{3, 6}, {26, 73}, {15, 40}, {15, 7}})
+        EXPECT_EQ(solid(s.cell(row, col)), 12) << row << "," << col;
+    // Outside the panel the screen is black, all the way to the bottom-right cell: the
+    // screen's own colour, not the terminal's.
+    for (const auto& [row, col] : {std::pair{0, 0}, {2, 6}, {3, 5}, {27, 74}, {29, 79}})
+        EXPECT_EQ(solid(s.cell(row, col)), 0) << row << "," << col;
 }
 
 TEST(TerminalSymbols, AGridSizedTerminalKeepsOneCellPerTextCellWhateverItsCellShape) {
-    // 9x19- or 9x18-pixel cells would squeeze the 4:3 screen into fewer rows; the whole grid fits,
-    // so each text cell keeps a terminal cell of its own and nothing straddles two.
     const Frame f = title_like_frame();
-    for (const TermGeometry g : {TermGeometry{80, 30, 720, 570}, TermGeometry{80, 30, 760, 540}}) {
+    for (const TermGeometry g : {TermGeometry{80, 30, 720, 570}, TermGeometry{80, 30, 760, 540},
+                                 TermGeometry{80, 30, 1600, 480}}) {
         SCOPED_TRACE(g.xpixel);
         Screen s(30, 80);
         s.feed(encode_frame(f, symbols(ColorDepth::c16), g));
@@ -113,10 +155,143 @@ TEST(TerminalSymbols, AGridSizedTerminalKeepsOneCellPerTextCellWhateverItsCellSh
         EXPECT_EQ(solid(s.cell(0, 0)), 0);
         EXPECT_EQ(solid(s.cell(15, 40)), 12);
     }
-    // A shape far from the screen's keeps the screen's shape instead.
-    Screen wide(30, 80);
-    wide.feed(encode_frame(f, symbols(ColorDepth::c16), {80, 30, 1600, 480}));
-    EXPECT_NE(wide.row_text(9).find(" Blackjack Strategy Using Expected Value"), 19u);
+}
+
+struct SizeCase {
+    const char* name;
+    int cols, rows;
+};
+
+class TerminalSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(TerminalSizes, TextStandsWholeInOrderAndTheFrameStaysWhole) {
+    const SizeCase& c = GetParam();
+    const Frame f = title_like_frame();
+    Screen s(c.rows, c.cols);
+    // Something the frame must cover: a frame starts from a clean terminal.
+    s.feed(std::string(static_cast<std::size_t>(c.cols * c.rows - 1), '@'));
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {c.cols, c.rows, 0, 0}));
+    EXPECT_EQ(s.scrolled, 0);
+    for (int r = 0; r < c.rows; ++r)
+        EXPECT_EQ(s.row_text(r).find('@'), std::string::npos) << "row " << r;
+    const auto frame = whole_double_frame(s);
+    ASSERT_TRUE(frame);
+    // Never scaled: the frame keeps its size in cells, and is centred when there is room;
+    // narrower, the columns that repeat their neighbour inside it give way.
+    if (c.cols >= 80) {
+        EXPECT_EQ(frame->right - frame->left, 63);
+        EXPECT_EQ(frame->left, 8 + (c.cols - 80) / 2);
+    }
+    if (c.rows >= 30) {
+        EXPECT_EQ(frame->top, 4 + (c.rows - 30) / 2);
+        EXPECT_EQ(frame->bottom - frame->top, 21);
+    }
+    // Each line of text whole, on a row of its own, in order, inside the frame, starting in
+    // the column it was written in.
+    int last = frame->top;
+    for (const char* text : {" Blackjack Strategy Using Expected Value    ",
+                             "Expected Value is Probability times Payout  ",
+                             "             Hit Any Key                    "}) {
+        const int r = row_of(s, text);
+        EXPECT_GT(r, last) << text;
+        if (c.cols >= 80) {
+            EXPECT_EQ(s.row_text(r).find(text), static_cast<std::size_t>(frame->left + 11)) << text;
+        }
+        EXPECT_GT(s.row_text(r).find(text), static_cast<std::size_t>(frame->left)) << text;
+        EXPECT_LT(s.row_text(r).find(text) + 44, static_cast<std::size_t>(frame->right)) << text;
+        last = r;
+    }
+    EXPECT_LT(last, frame->bottom);
+    // All around, the screen's own black.
+    EXPECT_EQ(solid(s.cell(0, 0)), 0);
+    EXPECT_EQ(solid(s.cell(c.rows - 1, c.cols - 1)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes,
+                         ::testing::Values(SizeCase{"classic", 80, 24}, SizeCase{"pc", 80, 25},
+                                           SizeCase{"tmux_pane", 80, 29}, SizeCase{"exact", 80, 30},
+                                           SizeCase{"large", 100, 37}, SizeCase{"larger", 120, 40},
+                                           SizeCase{"wide", 200, 60}, SizeCase{"narrow", 70, 24}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(TerminalSymbols, TooSmallATerminalIsToldTheSizeNeededUntilItGrows) {
+    const Frame f = title_like_frame();
+    Screen s(10, 40);
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {40, 10, 0, 0}));
+    EXPECT_EQ(s.scrolled, 0);
+    const int r = row_of(s, "needs");
+    ASSERT_EQ(r, 5) << s.row_text(5);
+    const std::string row = s.row_text(r);
+    const std::size_t first = row.find_first_not_of(' '), last = row.find_last_not_of(' ');
+    EXPECT_LE(std::abs(static_cast<int>(first) - (39 - static_cast<int>(last))), 1) << row;
+    EXPECT_EQ(row_of(s, "Blackjack"), -1);
+    // Grown to the size it named, the screen shows.
+    const std::size_t x = row.find('x', row.find("needs "));
+    const int need_cols = std::stoi(row.substr(row.find("needs ") + 6));
+    const int need_rows = std::stoi(row.substr(x + 1));
+    EXPECT_GT(need_cols, 40);
+    Screen big(need_rows, need_cols);
+    big.feed(encode_frame(f, symbols(ColorDepth::c16), {need_cols, need_rows, 0, 0}));
+    EXPECT_TRUE(whole_double_frame(big));
+    EXPECT_GE(row_of(big, "Hit Any Key"), 0);
+}
+
+TEST(TerminalSymbols, BarsAreBlocksWithEndsInEighthsAndStripesShowAsAPattern) {
+    Frame f = make_frame(18, 640, 480, 80, 30, 16);
+    f.palette = kStandardPalette;
+    Painter p(f);
+    const FillPattern solid_fill = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const FillPattern stripes = {0x99, 0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33};
+    p.fill_pattern(80, 16 * 5, 80 + 8 * 10 + 2, 16 * 6 - 1, 15, stripes, 0);    // 10 cells and 3/8
+    p.fill_pattern(80, 16 * 6, 80 + 8 * 4 + 5, 16 * 7 - 1, 12, solid_fill, 0);  // 4 cells and 6/8
+    p.fill_pattern(84, 16 * 8, 80 + 8 * 3 - 1, 16 * 9 - 1, 12, solid_fill, 0);  // from half a cell
+    p.fill_pattern(80, 16 * 10, 80 + 8 * 3 - 1, 16 * 11 - 1, 1, solid_fill, 0); // dark blue
+    Screen s(30, 80);
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {80, 30, 0, 0}));
+    for (int c = 10; c < 20; ++c) {
+        EXPECT_EQ(s.ch(5, c), 0x259Au) << c; // quadrant stripes
+        EXPECT_EQ(indexed(s.cell(5, c).fg), 15);
+        EXPECT_EQ(s.ch(6, c), c < 14 ? 0x2588u : (c == 14 ? 0x258Au : 0u)) << c; // 0: erased
+    }
+    EXPECT_EQ(s.ch(5, 20), 0x258Du);         // three eighths
+    EXPECT_EQ(indexed(s.cell(6, 10).fg), 9); // the PC's light red as the terminal's
+    // A bar beginning mid-cell: the uncovered left half drawn in the background's colour.
+    EXPECT_EQ(s.ch(8, 10), 0x258Cu);
+    EXPECT_EQ(indexed(s.cell(8, 10).fg), 0);
+    EXPECT_EQ(indexed(s.cell(8, 10).bg), 9);
+    EXPECT_EQ(s.ch(8, 11), 0x2588u);
+    // Too dark to stand out from black (below 4.5:1), a bar is drawn in white instead.
+    EXPECT_EQ(indexed(s.cell(10, 10).fg), 15);
+    // Nothing of a half block anywhere.
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 80; ++c)
+            for (uint32_t half : {0x2580u, 0x2584u, 0x2596u, 0x2597u, 0x2598u, 0x259Du})
+                EXPECT_NE(s.ch(r, c), half) << r << "," << c;
+}
+
+TEST(TerminalSymbols, OutlinesAndLinesAreBoxDrawingCharacters) {
+    Frame f = make_frame(18, 640, 480, 80, 30, 16);
+    f.palette = kStandardPalette;
+    Painter p(f);
+    p.draw_rect(8 * 2 + 3, 16 * 2 + 8, 8 * 12 + 3, 16 * 6 + 8, 7); // one outline: single lines
+    // An axis with a tick mark left of it and one below, as the chart draws them.
+    p.vline(8 * 30 - 1, 16 * 2 + 8, 16 * 8 + 7, 15);
+    p.hline(8 * 30 - 1, 8 * 40, 16 * 8 + 7, 15);
+    p.hline(8 * 29, 8 * 30 - 2, 16 * 5 + 8, 15);
+    p.vline(8 * 35 - 1, 16 * 8 + 8, 16 * 9 - 1, 15);
+    Screen s(30, 80);
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {80, 30, 0, 0}));
+    EXPECT_EQ(s.ch(2, 2), 0x250Cu);
+    EXPECT_EQ(s.ch(2, 12), 0x2510u);
+    EXPECT_EQ(s.ch(6, 2), 0x2514u);
+    EXPECT_EQ(s.ch(6, 12), 0x2518u);
+    EXPECT_EQ(s.ch(2, 7), 0x2500u);
+    EXPECT_EQ(s.ch(4, 2), 0x2502u);
+    EXPECT_TRUE(s.ch(4, 7) == ' ' || s.ch(4, 7) == 0);
+    EXPECT_EQ(s.ch(5, 29), 0x2524u); // ┤
+    EXPECT_EQ(s.ch(8, 29), 0x2514u); // └
+    EXPECT_EQ(s.ch(8, 34), 0x252Cu); // ┬
+    EXPECT_EQ(s.ch(8, 40), 0x2500u);
 }
 
 TEST(TerminalSymbols, DeepColoursUseThePaletteExactly) {
@@ -172,100 +347,6 @@ TEST(TerminalSymbols, UnderAMultiplexerImagesGiveWayToSymbols) {
     Screen s(30, 80);
     s.feed(bytes);
     EXPECT_EQ(s.row_text(9).substr(19, 44), " Blackjack Strategy Using Expected Value    ");
-}
-
-struct FitCase {
-    const char* name;
-    TermGeometry geom;
-    PictureBox box;
-};
-
-class TerminalFit : public ::testing::TestWithParam<FitCase> {};
-
-TEST_P(TerminalFit, WholeScreenFitsCentredAndNothingScrolls) {
-    const FitCase& c = GetParam();
-    const PictureBox b = fit_picture(c.geom, false);
-    EXPECT_EQ(b.col, c.box.col);
-    EXPECT_EQ(b.row, c.box.row);
-    EXPECT_EQ(b.cols, c.box.cols);
-    EXPECT_EQ(b.rows, c.box.rows);
-
-    const Frame f = title_like_frame();
-    Screen s(c.geom.rows, c.geom.cols);
-    // Something the frame must cover: a frame starts from a clean terminal.
-    s.feed(std::string(static_cast<std::size_t>(c.geom.cols * c.geom.rows - 1), '@'));
-    s.feed(encode_frame(f, symbols(ColorDepth::c16), c.geom));
-    EXPECT_EQ(s.scrolled, 0);
-    for (int r = 0; r < c.geom.rows; ++r)
-        EXPECT_EQ(s.row_text(r).find('@'), std::string::npos) << "row " << r;
-    // Cells outside the picture are the terminal's own background.
-    if (b.col > 0) {
-        const VTermScreenCell left = s.cell(b.row, 0);
-        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&left.bg));
-    }
-    if (b.row > 0) {
-        const VTermScreenCell top = s.cell(0, b.col);
-        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&top.bg));
-    }
-    EXPECT_EQ(solid(s.cell(b.row, b.col)), 0);
-    EXPECT_EQ(solid(s.cell(b.row + b.rows - 1, b.col + b.cols - 1)), 0);
-
-    // Each line of text stays whole on a row of its own, in order, as far as the width allows.
-    std::vector<std::string> want = {"Blackjack Strategy Using Expected Value",
-                                     "Expected Value is Probability times Payout", "Hit Any Key"};
-    int last_row = -1;
-    for (const std::string& w : want) {
-        if (w.size() > static_cast<std::size_t>(c.geom.cols)) continue; // cut at the width
-        int found = -1;
-        for (int r = 0; r < c.geom.rows && found < 0; ++r)
-            if (s.row_text(r).find(w) != std::string::npos) found = r;
-        EXPECT_GT(found, last_row) << w;
-        last_row = found;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, TerminalFit,
-    ::testing::Values(FitCase{"exact", {80, 30, 0, 0}, {0, 0, 80, 30}},
-                      FitCase{"classic", {80, 24, 0, 0}, {8, 0, 64, 24}},
-                      FitCase{"tiny", {20, 10, 0, 0}, {0, 1, 20, 8}},
-                      FitCase{"wide", {200, 60, 0, 0}, {20, 0, 160, 60}},
-                      FitCase{"square_cells", {100, 40, 1000, 400}, {23, 0, 53, 40}},
-                      FitCase{"tall_cells", {100, 40, 1000, 1000}, {0, 5, 100, 30}},
-                      FitCase{"tall", {120, 70, 0, 0}, {0, 12, 120, 45}}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
-
-TEST(TerminalSymbols, TextRowsThatShareATerminalRowAreMovedApart) {
-    // 30 text rows into 15 terminal rows: five consecutive lines still show, one a row.
-    Frame f = make_frame(18, 640, 480, 80, 30, 16);
-    f.palette = kStandardPalette;
-    Painter p(f);
-    const char* lines[] = {"line one", "line two", "line three", "line four", "line five"};
-    for (int i = 0; i < 5; ++i)
-        p.draw_text(12 + i, 30, lines[i], 15, 1);
-    Screen s(15, 40);
-    s.feed(encode_frame(f, symbols(ColorDepth::c16), {40, 15, 0, 0}));
-    int last = -1;
-    for (const char* l : lines) {
-        int found = -1;
-        for (int r = 0; r < 15 && found < 0; ++r)
-            if (s.row_text(r).find(l) != std::string::npos) found = r;
-        EXPECT_GT(found, last) << l;
-        last = found;
-    }
-}
-
-TEST(TerminalSymbols, LabelsApartShareATerminalRowAndKeepTheirPlace) {
-    // Text rows 4 and 5 both land on terminal row 2 of 15; standing apart, neither moves.
-    Frame f = make_frame(18, 640, 480, 80, 30, 16);
-    f.palette = kStandardPalette;
-    Painter p(f);
-    p.draw_text(4, 2, "left", 15, 0);
-    p.draw_text(5, 60, "right", 15, 0);
-    Screen s(15, 40);
-    s.feed(encode_frame(f, symbols(ColorDepth::c16), {40, 15, 0, 0}));
-    EXPECT_EQ(s.row_text(2).substr(1, 4), "left");
-    EXPECT_EQ(s.row_text(2).substr(30, 5), "right");
 }
 
 TEST(TerminalSymbols, CodePage437ShowsAsUnicode) {
