@@ -44,13 +44,6 @@ struct TermGeometry {
 // All the bytes of one frame: every row positioned explicitly, nothing that scrolls the terminal.
 std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const TermGeometry& geom);
 
-// Where the picture of a frame lands, in terminal cells (0-based), centred in the terminal and
-// keeping the PC screen's 4:3 shape. Images keep clear of the last row.
-struct PictureBox {
-    int col = 0, row = 0, cols = 0, rows = 0;
-};
-PictureBox fit_picture(const TermGeometry& geom, bool image);
-
 // The Unicode character a code page 437 byte shows as (NUL and 255 show as a space).
 char32_t cp437_to_unicode(uint8_t ch);
 

@@ -87,7 +87,7 @@ SixelImage decode_sixel(const std::string& s) {
 
 TEST(TerminalSixel, NativeSizeIsPixelExactInPaletteColours) {
     const Frame f = title_like_frame();
-    const SixelImage img = decode_sixel(encode_sixel(f, 640, 480));
+    const SixelImage img = decode_sixel(encode_sixel(f, 1));
     ASSERT_EQ(img.width, 640);
     ASSERT_EQ(img.height, 480);
     for (int y = 0; y < 480; ++y)
@@ -98,16 +98,14 @@ TEST(TerminalSixel, NativeSizeIsPixelExactInPaletteColours) {
     EXPECT_EQ(img.registers.count(2), 0u); // only the colours in use are defined
 }
 
-TEST(TerminalSixel, ScaledImageIsTheResampledPicture) {
+TEST(TerminalSixel, EnlargedByAWholeFactorEachPixelIsASquare) {
     const Frame f = title_like_frame();
-    const SixelImage img = decode_sixel(encode_sixel(f, 400, 300));
-    ASSERT_EQ(img.width, 400);
-    ASSERT_EQ(img.height, 300);
-    const std::vector<uint8_t> want =
-        resample_indices(f.pixels.data(), 640, 480, 400, 300, f.palette, 16);
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x)
-            ASSERT_EQ(img.at(x, y), want[static_cast<std::size_t>(y * 400 + x)]) << x << "," << y;
+    const SixelImage img = decode_sixel(encode_sixel(f, 2));
+    ASSERT_EQ(img.width, 1280);
+    ASSERT_EQ(img.height, 960);
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x)
+            ASSERT_EQ(img.at(x, y), f.pixel(x / 2, y / 2)) << x << "," << y;
 }
 
 TEST(TerminalSixel, WithoutTheCellSizeTheFrameIsDrawnInSymbols) {
@@ -213,14 +211,14 @@ TEST(TerminalPng, KittyAndITerm2CarryTheFrameExactly) {
     EXPECT_EQ(palette, f.palette);
 
     // kitty: chunks of at most 4096 payload bytes, the first with the placement, the last m=0.
-    const std::string kitty = encode_kitty(f, 77, 29);
+    const std::string kitty = encode_kitty(f, 1);
     std::string payload;
     int chunks = 0;
     for (std::size_t at = 0; (at = kitty.find("\x1b_G", at)) != std::string::npos; ++chunks) {
         const std::size_t semi = kitty.find(';', at), end = kitty.find("\x1b\\", at);
         const std::string keys = kitty.substr(at + 3, semi - at - 3);
         if (chunks == 0) {
-            EXPECT_EQ(keys, "a=T,f=100,q=2,C=1,c=77,r=29,m=1");
+            EXPECT_EQ(keys, "a=T,f=100,q=2,C=1,m=1"); // no size: pixel for pixel
         }
         EXPECT_LE(end - semi - 1, 4096u);
         payload += kitty.substr(semi + 1, end - semi - 1);
@@ -232,9 +230,9 @@ TEST(TerminalPng, KittyAndITerm2CarryTheFrameExactly) {
     EXPECT_GT(chunks, 1);
     EXPECT_EQ(from_base64(payload), png);
 
-    const std::string iterm = encode_iterm2(f, 77, 29);
+    const std::string iterm = encode_iterm2(f, 1);
     const std::string head = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
-                             ";width=77;height=29;preserveAspectRatio=0:";
+                             ";width=640px;height=480px;preserveAspectRatio=0:";
     ASSERT_EQ(iterm.substr(0, head.size()), head);
     EXPECT_EQ(iterm.back(), '\a');
     EXPECT_EQ(from_base64(iterm.substr(head.size(), iterm.size() - head.size() - 1)), png);
@@ -245,31 +243,44 @@ struct ImageCase {
     PixelProtocol protocol;
     TermGeometry geom;
     int told_w = 0, told_h = 0; // cell size the terminal answered
+    int scale;                  // 0: the window cannot hold the screen, symbols instead
 };
 
 class TerminalImage : public ::testing::TestWithParam<ImageCase> {};
 
-TEST_P(TerminalImage, EndsAboveTheLastRowAndNeverScrolls) {
+TEST_P(TerminalImage, WholeFactorsCentredOnTheScreensBackgroundAndNothingScrolls) {
     const ImageCase& c = GetParam();
     const Frame f = title_like_frame();
     const std::string bytes =
         encode_frame(f, {c.protocol, ColorDepth::truecolor, false, c.told_w, c.told_h}, c.geom);
+    const int cell_h = c.geom.ypixel ? c.geom.ypixel / c.geom.rows : c.told_h;
+    const int cell_w = c.geom.xpixel ? c.geom.xpixel / c.geom.cols : c.told_w;
+    const std::size_t start = bytes.find(c.protocol == PixelProtocol::sixel   ? "\x1bP"
+                                         : c.protocol == PixelProtocol::kitty ? "\x1b_Ga=T"
+                                                                              : "\x1b]1337");
+    if (c.scale == 0) {
+        EXPECT_EQ(start, std::string::npos);
+        return;
+    }
+    ASSERT_NE(start, std::string::npos);
     if (c.protocol == PixelProtocol::sixel) {
-        const std::size_t start = bytes.find("\x1bP");
-        ASSERT_NE(start, std::string::npos);
         const std::size_t end = bytes.find("\x1b\\", start);
         const SixelImage img = decode_sixel(bytes.substr(start, end + 2 - start));
-        const int cell_h = c.geom.ypixel ? c.geom.ypixel / c.geom.rows : c.told_h;
-        const int cell_w = c.geom.xpixel ? c.geom.xpixel / c.geom.cols : c.told_w;
+        EXPECT_EQ(img.width, 640 * c.scale);
+        EXPECT_EQ(img.height, 480 * c.scale);
         EXPECT_LE(img.height, (c.geom.rows - 1) * cell_h);
-        EXPECT_LE(img.width, c.geom.cols * cell_w);
-        EXPECT_EQ(img.height % 6, 0);
-        EXPECT_NEAR(img.width * 3.0 / (img.height * 4.0), 1.0, 0.02);
-    } else {
-        EXPECT_GT(bytes.size(), 1000u);
+    } else if (c.protocol == PixelProtocol::iterm2) {
+        EXPECT_NE(bytes.find(";width=" + std::to_string(640 * c.scale) + "px;", start),
+                  std::string::npos);
     }
+    // Placed in the middle of the rows above the last and of the columns.
+    const int rows_used = (480 * c.scale + cell_h - 1) / cell_h;
+    const int cols_used = (640 * c.scale + cell_w - 1) / cell_w;
+    const std::string place = "\x1b[" + std::to_string((c.geom.rows - 1 - rows_used) / 2 + 1) +
+                              ";" + std::to_string((c.geom.cols - cols_used) / 2 + 1) + "H";
+    EXPECT_EQ(bytes.rfind(place, start), start - place.size());
     // A text terminal skips the image; the cursor must be left above the last row, where the
-    // image was placed, and nothing may have scrolled.
+    // image was placed, nothing may have scrolled, and the screen around is the frame's black.
     VTerm* vt = vterm_new(c.geom.rows, c.geom.cols);
     vterm_set_utf8(vt, 1);
     VTermScreen* screen = vterm_obtain_screen(vt);
@@ -291,16 +302,26 @@ TEST_P(TerminalImage, EndsAboveTheLastRowAndNeverScrolls) {
     vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
     EXPECT_LT(cursor.row, c.geom.rows - 1);
     EXPECT_EQ(scrolled, 0);
+    for (const VTermPos pos : {VTermPos{0, 0}, VTermPos{c.geom.rows - 1, c.geom.cols - 1}}) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen, pos, &cell);
+        EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+        EXPECT_TRUE(VTERM_COLOR_IS_RGB(&cell.bg) && cell.bg.rgb.red == 0 && cell.bg.rgb.blue == 0);
+    }
     vterm_free(vt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Protocols, TerminalImage,
-    ::testing::Values(ImageCase{"sixel_told_cells", PixelProtocol::sixel, {80, 30, 0, 0}, 8, 16},
-                      ImageCase{"sixel_pixels", PixelProtocol::sixel, {120, 40, 1200, 800}},
-                      ImageCase{"sixel_small", PixelProtocol::sixel, {20, 10, 200, 200}},
-                      ImageCase{"kitty", PixelProtocol::kitty, {100, 30, 1000, 600}},
-                      ImageCase{"iterm2", PixelProtocol::iterm2, {100, 30, 1000, 600}}),
+    ::testing::Values(
+        ImageCase{"sixel_told_cells_too_small", PixelProtocol::sixel, {80, 30, 0, 0}, 8, 16, 0},
+        ImageCase{"sixel_told_cells", PixelProtocol::sixel, {100, 37, 0, 0}, 8, 16, 1},
+        ImageCase{"sixel_pixels", PixelProtocol::sixel, {120, 40, 1200, 800}, 0, 0, 1},
+        ImageCase{"sixel_twice", PixelProtocol::sixel, {200, 60, 2000, 1200}, 0, 0, 2},
+        ImageCase{"sixel_small", PixelProtocol::sixel, {20, 10, 200, 200}, 0, 0, 0},
+        ImageCase{"kitty", PixelProtocol::kitty, {100, 30, 1000, 600}, 0, 0, 1},
+        ImageCase{"iterm2", PixelProtocol::iterm2, {100, 30, 1000, 600}, 0, 0, 1},
+        ImageCase{"iterm2_thrice", PixelProtocol::iterm2, {300, 100, 3000, 2000}, 0, 0, 3}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 } // namespace
