@@ -21,8 +21,9 @@ using tm_test::title_like_frame;
 // A terminal of the given size that records what scrolls off its top.
 class Screen {
   public:
-    Screen(int rows, int cols) : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
-        vterm_set_utf8(vt_.get(), 1);
+    Screen(int rows, int cols, bool utf8 = true)
+        : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
+        vterm_set_utf8(vt_.get(), utf8 ? 1 : 0);
         screen_ = vterm_obtain_screen(vt_.get());
         callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
             ++static_cast<Screen*>(user)->scrolled;
@@ -360,6 +361,81 @@ TEST(TerminalSymbols, CodePage437ShowsAsUnicode) {
         EXPECT_EQ(s.ch(0, i), want[i]) << i;
     EXPECT_EQ(cp437_to_unicode(0), U' ');
     EXPECT_EQ(cp437_to_unicode(0xFF), U' ');
+}
+
+// The title's frame with a striped white bar and a solid light red one on black inside it, as
+// the chart draws its player and dealer bars.
+Frame bars_frame() {
+    Frame f = title_like_frame();
+    Painter p(f);
+    p.fill_rect(152, 16 * 12, 480, 16 * 16 - 1, 0);
+    const FillPattern solid_fill = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const FillPattern stripes = {0x99, 0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33};
+    p.fill_pattern(160, 16 * 13, 160 + 8 * 20 + 4, 16 * 14 - 1, 15, stripes, 0);
+    p.fill_pattern(160, 16 * 14, 160 + 8 * 12 + 2, 16 * 15 - 1, 12, solid_fill, 0);
+    return f;
+}
+
+TEST(TerminalSymbols, OutsideUtf8OnlySevenBitBytesWithDecLinesForTheFrame) {
+    const Frame f = bars_frame();
+    TerminalCaps caps = symbols(ColorDepth::truecolor);
+    caps.utf8 = false;
+    const std::string bytes = encode_frame(f, caps, {80, 30, 0, 0});
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_LT(static_cast<unsigned char>(bytes[i]), 0x80u) << "at " << i;
+    EXPECT_NE(bytes.find("\x1b(0"), std::string::npos);
+    EXPECT_EQ(bytes.rfind("\x1b(B"), bytes.rfind("\x1b(")) << "ends in ASCII";
+    // An 8-bit terminal shows the DEC set as lines: single ones, the set has no double.
+    Screen s(30, 80, false);
+    s.feed(bytes);
+    EXPECT_EQ(s.ch(4, 8), 0x250Cu);
+    EXPECT_EQ(s.ch(4, 40), 0x2500u);
+    EXPECT_EQ(s.ch(15, 8), 0x2502u);
+    EXPECT_EQ(s.ch(25, 71), 0x2518u);
+    EXPECT_EQ(s.row_text(9).substr(19, 44), " Blackjack Strategy Using Expected Value    ");
+    // The solid bar in whole cells of its colour, half a cell or more counting as one; the
+    // striped one in the DEC set's checkerboard, white.
+    for (int c = 20; c < 33; ++c)
+        EXPECT_EQ(indexed(s.cell(14, c).bg), -1) << c; // truecolor: not an index
+    const VTermScreenCell red = s.cell(14, 25);
+    EXPECT_TRUE(VTERM_COLOR_IS_RGB(&red.bg) && red.bg.rgb.red == 0xFF && red.bg.rgb.green == 0x55);
+    const VTermScreenCell past = s.cell(14, 33);
+    EXPECT_TRUE(VTERM_COLOR_IS_RGB(&past.bg) && past.bg.rgb.red == 0) << "a quarter cell: none";
+    EXPECT_EQ(s.ch(13, 20), 0x2592u);
+    EXPECT_EQ(s.ch(13, 40), 0x2592u) << "20 cells and a half";
+}
+
+TEST(TerminalSymbols, NoColorDrawsWithoutColourAndTellsTheBarsApartByPattern) {
+    const Frame f = bars_frame();
+    for (const bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "8-bit");
+        TerminalCaps caps = symbols(ColorDepth::truecolor);
+        caps.no_color = true;
+        caps.utf8 = utf8;
+        const std::string bytes = encode_frame(f, caps, {80, 30, 0, 0});
+        // Attributes only: reset, reverse and its end; no colour of any kind.
+        for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+             at = bytes.find("\x1b[", at + 1)) {
+            const std::size_t end = bytes.find_first_not_of("0123456789;?", at + 2);
+            if (bytes[end] != 'm') continue;
+            const std::string sgr = bytes.substr(at + 2, end - at - 2);
+            EXPECT_TRUE(sgr == "0" || sgr == "7" || sgr == "27") << sgr;
+        }
+        Screen s(30, 80, utf8);
+        s.feed(bytes);
+        EXPECT_EQ(s.row_text(9).substr(19, 44), " Blackjack Strategy Using Expected Value    ");
+        const VTermScreenCell player = s.cell(13, 25), dealer = s.cell(14, 25);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&player.fg) && VTERM_COLOR_IS_DEFAULT_BG(&player.bg));
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&dealer.fg));
+        if (utf8) {
+            EXPECT_EQ(player.chars[0], 0x259Au);
+            EXPECT_EQ(dealer.chars[0], 0x2588u);
+            EXPECT_EQ(s.ch(4, 8), 0x2554u);
+        } else {
+            EXPECT_EQ(player.chars[0], 0x2592u);
+            EXPECT_TRUE(dealer.attrs.reverse);
+        }
+    }
 }
 
 } // namespace
