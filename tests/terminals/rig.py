@@ -1,0 +1,534 @@
+#!/usr/bin/python3
+"""The program in real terminal emulators under Xvfb, driven with xdotool and read back by OCR.
+
+    rig.py --terminal NAME [--sizes 80x30,80x24] [--reported 100x37,...] [--program PATH]
+           [--out DIR]
+
+Each size is one whole session in a fresh terminal of that size on a display of its own: the
+title, the dialogue for 10, 6 and 10 judged as a hit, the chart, the quit prompt, q, the strategy
+table and the about screen, then the shell the program was started from. Every screen is
+captured as DIR/NAME-COLSxROWS/SCREEN.png and checked:
+
+- the title waits for a key (it still stands, and no prompt shows, a while after it appeared);
+- the prompts, the typed numbers and the action word read back exactly, from the top row on;
+- the read-out beside the chart reads exactly, with the figures of the same session piped;
+- the plates' lines read exactly, in order;
+- each graphics screen lies inside the window, its frame as far from the top as from the
+  bottom (a picture that scrolled or was cut is off-centre);
+- after exit the status is 0, `stty -a` says what it said before the program, and a line typed
+  at the shell is echoed and read.
+
+Sizes given with --sizes are binding: a failed check fails the run (exit status 1). Sizes given
+with --reported are run and their failures printed, marked REPORTED ONLY, without failing.
+A terminal that is not installed is reported and the run exits with status 77 (skipped).
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ocr  # noqa: E402
+import texts  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+SESSION = os.path.join(HERE, "session.sh")
+SKIPPED = 77
+
+
+def xterm(*extra):
+    return lambda cols, rows, cmd: ["xterm", *extra, "-geometry", f"{cols}x{rows}", "-e", *cmd]
+
+
+def tmux_in_xterm(cols, rows, cmd, sock):
+    # The size is the pane's: tmux's status line takes one row more of the xterm.
+    return ["xterm", "-geometry", f"{cols}x{rows + 1}", "-e", "tmux", "-S", sock, "-f",
+            "/dev/null", "new-session", " ".join(cmd)]
+
+
+# name: (what it runs, the program it needs)
+TERMINALS = {
+    "xterm": (xterm(), "xterm"),
+    "xterm-vt340": (xterm("-ti", "vt340"), "xterm"),
+    "xterm-dejavu": (xterm("-fa", "DejaVu Sans Mono", "-fs", "11"), "xterm"),
+    # Without their scroll bars, so that the window is the terminal's screen.
+    "mlterm": (lambda c, r, cmd: ["mlterm", "--sb=false", "-g", f"{c}x{r}", "-e", *cmd],
+               "mlterm"),
+    "urxvt": (lambda c, r, cmd: ["urxvt", "+sb", "-geometry", f"{c}x{r}", "-e", *cmd], "urxvt"),
+    "kitty": (lambda c, r, cmd: ["kitty", "--config", "NONE", "-o", "remember_window_size=no",
+                                 "-o", f"initial_window_width={c}c",
+                                 "-o", f"initial_window_height={r}c", *cmd], "kitty"),
+    "sakura": (lambda c, r, cmd: ["sakura", "--columns", str(c), "--rows", str(r),
+                                  "-x", " ".join(cmd)], "sakura"),
+    "tmux": (None, "tmux"),
+}
+
+SIZES = ["80x24", "80x25", "80x30", "100x37", "120x40", "200x60"]
+
+
+class Failure(Exception):
+    pass
+
+
+class Display:
+    """An Xvfb server on a display number of its own choosing."""
+
+    def __init__(self, width=2600, height=1700):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "+extension", "GLX"],
+            pass_fds=[w], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(w)
+        self.width, self.height = width, height
+        number = b""
+        deadline = time.time() + 20
+        with os.fdopen(r, "rb", buffering=0) as f:
+            while not number.endswith(b"\n") and time.time() < deadline:
+                c = f.read(1)
+                if not c:
+                    break
+                number += c
+        if not number.strip():
+            self.close()
+            raise Failure("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+
+
+class Session:
+    """One terminal of one size, running the program from session.sh."""
+
+    def __init__(self, display, terminal, cols, rows, program, out):
+        self.display, self.terminal, self.cols, self.rows = display, terminal, cols, rows
+        self.out = out
+        os.makedirs(out, exist_ok=True)
+        self.work = tempfile.mkdtemp(prefix="tm-rig-")
+        self.shots = {}
+        home = os.path.join(self.work, "home")
+        os.makedirs(home)
+        self.env = {
+            "PATH": "/usr/local/bin:/usr/bin:/bin",
+            "HOME": home,
+            "USER": os.environ.get("USER", "root"),
+            "SHELL": "/bin/sh",
+            "DISPLAY": display.name,
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "XDG_RUNTIME_DIR": self.work,
+            "LIBGL_ALWAYS_SOFTWARE": "1",  # kitty draws with OpenGL: Mesa's software renderer
+            "NO_AT_BRIDGE": "1",
+        }
+        cmd = ["/bin/sh", SESSION, self.work, program]
+        build, _ = TERMINALS[terminal]
+        if terminal == "tmux":
+            self.sock = os.path.join(self.work, "tmux.sock")
+            argv = tmux_in_xterm(cols, rows, cmd, self.sock)
+        else:
+            argv = build(cols, rows, cmd)
+        self.log = open(os.path.join(self.work, "terminal.log"), "w")
+        self.proc = subprocess.Popen(argv, env=self.env, cwd=self.work, stdin=subprocess.DEVNULL,
+                                     stdout=self.log, stderr=self.log, start_new_session=True)
+        self.window = self.find_window()
+        self.x("windowfocus", "--sync", self.window)
+        self.x("mousemove", "--window", self.window, "5", "5")
+        self.width, self.height = self.geometry()
+        if terminal == "tmux":
+            # The pane, above tmux's status line.
+            self.height = self.height * rows // (rows + 1)
+        # The empty terminal, before the program starts: the terminal's own background.
+        empty = self.wait("the shell", lambda p: os.path.exists(os.path.join(self.work,
+                                                                             "stty.before")) or None)[1]
+        time.sleep(0.3)
+        self.terminal_bg = ocr.background(ocr.load(self.capture("empty")))
+        open(os.path.join(self.work, "go"), "w").close()
+
+    # -- X ------------------------------------------------------------------------------------
+
+    def x(self, *args, check=True):
+        return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                              check=check, timeout=30).stdout
+
+    def find_window(self):
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            if self.proc.poll() is not None:
+                raise Failure(f"{self.terminal} exited at once: {self.log_text()}")
+            ids = self.x("search", "--onlyvisible", "--pid", str(self.proc.pid),
+                         check=False).split()
+            ids = ids or self.x("search", "--onlyvisible", "--name", "", check=False).split()
+            best = None
+            for wid in ids:
+                w, h = self.geometry(wid)
+                if w >= self.display.width or h >= self.display.height:
+                    continue  # the root window
+                if w > 100 and h > 100 and (best is None or w * h > best[0]):
+                    best = (w * h, wid)
+            if best:
+                return best[1]
+            time.sleep(0.2)
+        raise Failure(f"no window of {self.terminal} appeared: {self.log_text()}")
+
+    def geometry(self, wid=None):
+        out = subprocess.run(["xwininfo", "-id", wid or self.window], env=self.env,
+                             capture_output=True, text=True).stdout
+        w = re.search(r"Width: (\d+)", out)
+        h = re.search(r"Height: (\d+)", out)
+        return (int(w.group(1)), int(h.group(1))) if w and h else (0, 0)
+
+    def log_text(self):
+        self.log.flush()
+        with open(self.log.name) as f:
+            return f.read()[-2000:]
+
+    def capture(self, name=None):
+        path = os.path.join(self.work, "now.png")
+        subprocess.run(["import", "-window", self.window, "-crop",
+                        f"{self.width}x{self.height}+0+0", "+repage", "png:" + path],
+                       env=self.env, check=True, capture_output=True, timeout=30)
+        if name:
+            keep = os.path.join(self.out, name + ".png")
+            shutil.copyfile(path, keep)
+            self.shots[name] = keep
+            return keep
+        return path
+
+    def key(self, *names):
+        self.x("key", "--clearmodifiers", *names)
+
+    def type(self, text):
+        self.x("type", "--delay", "40", text)
+
+    # -- waiting --------------------------------------------------------------------------------
+
+    def wait(self, what, probe, timeout=20.0):
+        """Captures until probe(picture) gives something other than None; that is returned."""
+        deadline = time.time() + timeout
+        last = None
+        while True:
+            picture = self.capture()
+            got = probe(picture)
+            if got is not None:
+                return got, picture
+            if self.proc.poll() is not None:
+                raise Failure(f"{what}: the terminal ended")
+            last = picture
+            if time.time() > deadline:
+                shutil.copyfile(last, os.path.join(self.out, "timeout.png"))
+                raise Failure(f"{what}: not seen within {timeout:.0f} s "
+                              f"(last picture: timeout.png)")
+            time.sleep(0.25)
+
+    def file(self, name):
+        path = os.path.join(self.work, name)
+        if not os.path.exists(path):
+            return None
+        with open(path) as f:
+            return f.read()
+
+    def close(self):
+        if getattr(self, "sock", None):
+            subprocess.run(["tmux", "-S", self.sock, "kill-server"], capture_output=True)
+        try:
+            os.killpg(self.proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+        self.log.close()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+# -- what a screen says -------------------------------------------------------------------------
+
+def lines_of(picture, ink):
+    return ocr.read_lines(picture, ink)
+
+
+def find_in_order(lines, expected):
+    """The lines that say each expected text, in order; the texts that no line says."""
+    found, missing, start = [], [], 0
+    for text in expected:
+        for i in range(start, len(lines)):
+            if lines[i].says(text):
+                found.append(lines[i])
+                start = i + 1
+                break
+        else:
+            missing.append(text)
+    return found, missing
+
+
+def shows(expected, ink):
+    """A probe: the picture's lines of `ink` say every expected text."""
+    def probe(picture):
+        lines = lines_of(picture, ink)
+        _, missing = find_in_order(lines, expected)
+        return lines if not missing else None
+    return probe
+
+
+def describe(lines):
+    return "; ".join(repr(l.text) for l in lines) or "no text"
+
+
+def panel_box(picture):
+    """The bounding box of the plates' blue panel."""
+    rgb = ocr.load(picture)
+    r, g, b = rgb[:, :, 0], rgb[:, :, 1], rgb[:, :, 2]
+    mask = (b > 170) & (r < b * 0.75) & (g < b * 0.75)
+    rows = mask.sum(axis=1) > mask.shape[1] * 0.3
+    cols = mask.sum(axis=0) > mask.shape[0] * 0.3
+    if not rows.any() or not cols.any():
+        return None
+    ys = rows.nonzero()[0]
+    xs = cols.nonzero()[0]
+    return int(xs[0]), int(ys[0]), int(xs[-1]) + 1, int(ys[-1]) + 1
+
+
+def expected_readout(program):
+    """The read-out of the same session, from the program's plain-text form on a pipe."""
+    out = subprocess.run([program], input=b" 10\n6\n10\nh\r q  ", capture_output=True,
+                         timeout=60).stdout.decode()
+    want = []
+    for pattern in (r"Dealers Upcard -?\d+", r"Your Hand -?\d+ -?\d+", r"EV  -?\d+\.\d\d",
+                    r"EV stand -?\d+\.\d\d"):
+        m = re.search(pattern, out)
+        if not m:
+            raise Failure(f"the piped session printed no {pattern!r}")
+        want.append(m.group(0))
+    return want
+
+
+# -- one session ---------------------------------------------------------------------------------
+
+class Checks:
+    def __init__(self):
+        self.failed = []
+
+    def expect(self, ok, message):
+        if not ok:
+            self.failed.append(message)
+        return ok
+
+
+def settled(probe):
+    """A probe that also waits for the picture to stand still (an image arrives in pieces)."""
+    last = {}
+
+    def settled_probe(picture):
+        pixels = ocr.load(picture)
+        same = "pixels" in last and last["pixels"].shape == pixels.shape and \
+            (last["pixels"] == pixels).all()
+        last["pixels"] = pixels
+        return probe(picture) if same else None
+    return settled_probe
+
+
+def check_plate(s, checks, name, expected, after=None):
+    """A plate, once it stands (and differs from the plate `after`, shown before it)."""
+    before = ocr.load(after) if after else None
+
+    def probe(picture):
+        if before is not None:
+            now = ocr.load(picture)
+            if now.shape == before.shape and (now == before).all():
+                return None
+        return panel_box(picture)
+    s.wait(f"the {name} screen", settled(probe), timeout=30)
+    picture = s.capture(name)
+    lines = lines_of(picture, "yellow")
+    _, missing = find_in_order(lines, expected)
+    checks.expect(not missing, f"{name}: not read back: {missing}; read: {describe(lines)}")
+    check_inside(s, checks, name, picture)
+    return picture
+
+
+def picture_box(rgb, terminal_bg):
+    """Where the program's picture lies: what differs from the terminal's own background."""
+    if terminal_bg is None:
+        return 0, 0, rgb.shape[1], rgb.shape[0]
+    differs = np.abs(rgb - terminal_bg).sum(axis=2) > 60
+    rows = differs.mean(axis=1) > 0.5
+    cols = differs.mean(axis=0) > 0.5
+    if not rows.any() or not cols.any():
+        return 0, 0, rgb.shape[1], rgb.shape[0]
+    ys, xs = rows.nonzero()[0], cols.nonzero()[0]
+    return int(xs[0]), int(ys[0]), int(xs[-1]) + 1, int(ys[-1]) + 1
+
+
+def check_inside(s, checks, name, picture):
+    """The panel lies inside the window and in the middle of the program's picture: a picture
+    that scrolled or was cut by the window's edge has lost a margin."""
+    box = panel_box(picture)
+    if not checks.expect(box is not None, f"{name}: no panel found"):
+        return
+    rgb = ocr.load(picture)
+    px0, py0, px1, py1 = picture_box(rgb, s.terminal_bg)
+    x0, y0, x1, y1 = box
+    cell_h = s.height / s.rows
+    cell_w = s.width / s.cols
+    left, right, top, bottom = x0 - px0, px1 - x1, y0 - py0, py1 - y1
+    checks.expect(min(x0, y0, s.width - x1, s.height - y1) > 0,
+                  f"{name}: the panel {box} touches the window's edge ({s.width}x{s.height})")
+    checks.expect(abs(top - bottom) <= cell_h * 0.75 and abs(left - right) <= cell_w * 1.5,
+                  f"{name}: the panel's margins in the picture {px0, py0, px1, py1} are "
+                  f"{top} px top, {bottom} px bottom, {left} px left, {right} px right: "
+                  f"scrolled or cut")
+
+
+def check_text_screen(s, checks, name, expected):
+    """A text-mode screen: exactly these lines, the first on the top row."""
+    def probe(picture):
+        lines = lines_of(picture, "text")
+        if len(lines) == len(expected) and all(l.says(t) for l, t in zip(lines, expected)):
+            return lines
+        return None
+    try:
+        lines, picture = s.wait(f"{name}: {expected[-1]!r}", probe, timeout=20)
+    except Failure as e:
+        picture = s.capture(name)
+        checks.expect(False, f"{e}; read: {describe(lines_of(picture, 'text'))}")
+        raise
+    s.capture(name)
+    cell_h = s.height / s.rows
+    checks.expect(lines[0].top < cell_h * 1.5,
+                  f"{name}: the first line stands at pixel row {lines[0].top}, not on the top row")
+    return lines
+
+
+def run_session(display, terminal, cols, rows, program, out, readout):
+    checks = Checks()
+    s = Session(display, terminal, cols, rows, program, out)
+    try:
+        # The title, and that it waits.
+        title = check_plate(s, checks, "title", texts.TITLE)
+        time.sleep(1.5)
+        checks.expect((ocr.load(s.capture()) == ocr.load(title)).all(),
+                      "title: gone or changed without a key")
+        s.key("space")
+
+        # The dialogue, one answer at a time.
+        dialogue = [texts.FIRST]
+        check_text_screen(s, checks, "prompt", dialogue)
+        for number, prompt in (("10", texts.SECOND), ("6", texts.UPCARD), ("10", texts.ACTION)):
+            s.type(number)
+            s.key("Return")
+            dialogue += [number, prompt]
+            check_text_screen(s, checks, "dialogue", dialogue)
+        s.type("h")
+        dialogue.append("hit")
+        check_text_screen(s, checks, "dialogue", dialogue)
+        s.key("Return")
+
+        # The chart and its read-out.
+        s.wait("the chart", settled(lambda p: lines_of(p, "green") or None), timeout=40)
+        picture = s.capture("chart")
+        lines = lines_of(picture, "green")
+        _, missing = find_in_order(lines, readout)
+        checks.expect(not missing, f"chart: read-out not read back: {missing}; "
+                                   f"read: {describe(lines)}")
+        s.key("space")
+
+        check_text_screen(s, checks, "quit", [texts.QUIT])
+        s.type("q")
+        strategy = check_plate(s, checks, "strategy", texts.STRATEGY)
+        s.key("space")
+        check_plate(s, checks, "about", texts.ABOUT, after=strategy)
+        s.key("space")
+
+        # Back at the shell.
+        s.wait("the program's end", lambda p: s.file("status"), timeout=20)
+        checks.expect(s.file("status").strip() == "0", f"exit status {s.file('status').strip()}")
+        before, after = s.file("stty.before"), s.file("stty.after")
+        checks.expect(before == after, f"the terminal's settings changed:\n{before}\n{after}")
+        s.wait("the shell's prompt", shows(["shell ready"], "text"), timeout=10)
+        s.type("echo works")
+        s.key("Return")
+        s.wait("the typed line", lambda p: s.file("echo"), timeout=10)
+        checks.expect(s.file("echo") == "echo works\n", f"the shell read {s.file('echo')!r}")
+        lines, picture = s.wait("the echoed line", shows(["shell ready echo works"], "text"),
+                                timeout=10)
+        s.capture("shell")
+    except Failure as e:
+        checks.failed.append(str(e))
+    except subprocess.SubprocessError as e:
+        checks.failed.append(f"a tool failed: {e}")
+    finally:
+        shots = dict(s.shots)
+        s.close()
+    return checks.failed, shots
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--terminal", required=True, choices=sorted(TERMINALS))
+    ap.add_argument("--sizes", default="80x30", help="binding sizes, COLSxROWS,...")
+    ap.add_argument("--reported", default="", help="sizes whose failures are only reported")
+    ap.add_argument("--program", default=os.path.join(ROOT, "build", "tallymoor"))
+    ap.add_argument("--out", default=os.path.join(ROOT, "build", "terminal-shots"))
+    args = ap.parse_args()
+
+    _, needs = TERMINALS[args.terminal]
+    missing = [t for t in (needs, "Xvfb", "xdotool", "import", "tesseract", "xwininfo")
+               if not shutil.which(t)]
+    if missing:
+        print(f"SKIPPED {args.terminal}: not installed: {' '.join(missing)}")
+        return SKIPPED
+    program = os.path.abspath(args.program)
+    readout = expected_readout(program)
+
+    plan = [(size, True) for size in args.sizes.split(",") if size]
+    plan += [(size, False) for size in args.reported.split(",") if size]
+    display = Display()
+    binding_failed = False
+    results = {}
+    try:
+        for size, binding in plan:
+            cols, rows = (int(v) for v in size.split("x"))
+            out = os.path.join(args.out, f"{args.terminal}-{size}")
+            if os.path.isdir(out):
+                shutil.rmtree(out)
+            started = time.time()
+            failed, shots = run_session(display, args.terminal, cols, rows, program, out,
+                                        readout)
+            took = time.time() - started
+            mark = "" if binding else "REPORTED ONLY "
+            verdict = "pass" if not failed else "FAIL"
+            print(f"{mark}{args.terminal} {size}: {verdict} ({took:.0f} s)")
+            for f in failed:
+                print(f"  {mark}{f}")
+            results[size] = {"binding": binding, "failed": failed, "shots": shots}
+            with open(os.path.join(out, "result.json"), "w") as f:
+                json.dump(results[size], f, indent=1)
+            binding_failed |= binding and bool(failed)
+    finally:
+        display.close()
+    return 1 if binding_failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
