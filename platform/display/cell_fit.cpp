@@ -1,63 +1,94 @@
 #include "platform/display/cell_fit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace pc {
 namespace {
 
-// Which of `n` lines (rows or columns) to leave out so that `keep` remain, or fewer when no
-// more can go. `same(a, b)`: lines a and b show alike; `spare(i)`: line i may go although it
-// shows something (a last resort, taken evenly spread). Runs of alike lines give up a line
-// first, the longest run first, runs near the edges before those near the middle.
-std::vector<int> choose(int n, int keep, const std::function<bool(int, int)>& same,
-                        const std::function<bool(int)>& spare) {
-    std::vector<int> shown(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        shown[static_cast<std::size_t>(i)] = i;
-    const auto count = [&] { return static_cast<int>(shown.size()); };
-    while (count() > keep) {
-        int best_start = -1, best_len = 1;
-        double best_edge = -1.0;
-        for (int i = 0; i < count();) {
-            int j = i + 1;
-            while (j < count() &&
-                   same(shown[static_cast<std::size_t>(i)], shown[static_cast<std::size_t>(j)]))
-                ++j;
-            const int len = j - i;
-            const double middle =
-                (shown[static_cast<std::size_t>(i)] + shown[static_cast<std::size_t>(j - 1)]) / 2.0;
-            const double edge = std::abs(middle - (n - 1) / 2.0);
-            if (len > best_len || (len == best_len && len > 1 && edge > best_edge + 1e-9)) {
-                best_start = i;
-                best_len = len;
-                best_edge = edge;
-            }
-            i = j;
+// One direction of the grid (its rows, or its columns) as lines to keep or leave out.
+struct Axis {
+    int n;                              // lines in the grid
+    std::function<bool(int, int)> same; // the two lines show alike
+    std::function<bool(int)> empty;     // the line shows only the screen's background
+    std::function<bool(int)> spare;     // the line may go although it shows something
+};
+
+// Leaves out one line of the longest run of lines that show alike (runs near the ends before
+// those near the middle), never the first or last line of `shown`; false when there is none.
+bool drop_repeat(std::vector<int>& shown, const Axis& a) {
+    const int count = static_cast<int>(shown.size());
+    const auto at = [&](int i) { return shown[static_cast<std::size_t>(i)]; };
+    int best_start = -1, best_len = 1;
+    double best_edge = -1.0;
+    for (int i = 1; i < count - 1;) {
+        int j = i + 1;
+        while (j < count - 1 && a.same(at(i), at(j)))
+            ++j;
+        const int len = j - i;
+        const double edge = std::abs((at(i) + at(j - 1)) / 2.0 - (a.n - 1) / 2.0);
+        if (len > best_len || (len == best_len && len > 1 && edge > best_edge + 1e-9)) {
+            best_start = i;
+            best_len = len;
+            best_edge = edge;
         }
-        if (best_start < 0) break;
-        // From the middle of the run, so what borders it stays in place.
-        shown.erase(shown.begin() + best_start + best_len / 2);
+        i = j;
     }
-    if (count() > keep) {
+    if (best_start < 0) return false;
+    // From the middle of the run, so what borders it stays in place.
+    shown.erase(shown.begin() + best_start + best_len / 2);
+    return true;
+}
+
+// The lines shown when `room` lines are there, in order, or as few as can be. What goes first:
+// the background around the screen (down to one line each side), lines repeating their
+// neighbour, that last line of background, then lines that lose only a little (spread evenly).
+// Where the lines then fit with room to spare, the background left around them is the same on
+// both sides, leaving out one more repeating line if that evens it.
+std::vector<int> choose(const Axis& a, int room) {
+    std::vector<int> shown;
+    if (a.n <= room) { // the whole screen, centred: evenly, if a repeating line allows
+        for (int i = 0; i < a.n; ++i)
+            shown.push_back(i);
+        if ((room - a.n) % 2 == 1) drop_repeat(shown, a);
+        return shown;
+    }
+    int first = 0, last = a.n - 1;
+    while (first < a.n && a.empty(first))
+        ++first;
+    while (last >= first && a.empty(last))
+        --last;
+    if (first > last) return {}; // nothing at all to show
+    const bool margin_before = first > 0, margin_after = last < a.n - 1;
+    for (int i = first - (margin_before ? 1 : 0); i <= last + (margin_after ? 1 : 0); ++i)
+        shown.push_back(i);
+    const auto count = [&] { return static_cast<int>(shown.size()); };
+    while (count() > room && drop_repeat(shown, a)) {
+    }
+    if (count() > room && margin_before) shown.erase(shown.begin());
+    if (count() > room && margin_after) shown.pop_back();
+    if (count() > room) {
         std::vector<int> candidates;
         for (int i : shown)
-            if (spare(i)) candidates.push_back(i);
-        const int k = std::min(count() - keep, static_cast<int>(candidates.size()));
+            if (a.spare(i)) candidates.push_back(i);
+        const int k = std::min(count() - room, static_cast<int>(candidates.size()));
+        const int nc = static_cast<int>(candidates.size());
         std::vector<int> drop;
         for (int i = 0; i < k; ++i)
-            drop.push_back(candidates[static_cast<std::size_t>(
-                (2 * i + 1) * static_cast<int>(candidates.size()) / (2 * k))]);
+            drop.push_back(candidates[static_cast<std::size_t>((2 * i + 1) * nc / (2 * k))]);
         std::erase_if(shown,
                       [&](int i) { return std::find(drop.begin(), drop.end(), i) != drop.end(); });
     }
+    if (count() < room && (room - count()) % 2 == 1) drop_repeat(shown, a);
     return shown;
 }
 
-bool row_has_text(const CellGrid& g, int r) {
-    for (int c = 0; c < g.cols; ++c)
-        if (g.at(r, c).kind == SymbolCell::text) return true;
-    return false;
+bool blank_cell(const SymbolCell& x, uint8_t background) {
+    return (x.kind == SymbolCell::blank ||
+            (x.kind == SymbolCell::text && (x.ch == ' ' || x.ch == 0 || x.ch == 0xFF) &&
+             x.fg == background)) &&
+           x.bg == background;
 }
 
 // A row that holds no text, no bar and no line running along it loses no more than the
@@ -66,12 +97,12 @@ bool row_spare(const CellGrid& g, int r) {
     for (int c = 0; c < g.cols; ++c) {
         const SymbolCell& x = g.at(r, c);
         if (x.kind == SymbolCell::text || x.kind == SymbolCell::bar) return false;
-        if (x.kind == SymbolCell::line && c + 1 < g.cols && (x.arms & kRight) &&
-            g.at(r, c + 1).kind == SymbolCell::line && (g.at(r, c + 1).arms & kLeft))
+        if (x.kind != SymbolCell::line) continue;
+        if (c + 1 < g.cols && (x.arms & kRight) && g.at(r, c + 1).kind == SymbolCell::line &&
+            (g.at(r, c + 1).arms & kLeft))
             return false;
         // A line ending here would leave the line above or below it open.
-        if (x.kind == SymbolCell::line && ((x.arms & (kUp | kDown)) != 0) &&
-            (x.arms & (kUp | kDown)) != (kUp | kDown))
+        if ((x.arms & (kUp | kDown)) != 0 && (x.arms & (kUp | kDown)) != (kUp | kDown))
             return false;
     }
     return true;
@@ -81,21 +112,35 @@ bool row_spare(const CellGrid& g, int r) {
 
 CellFit fit_cells(const CellGrid& g, int tc, int tr) {
     CellFit fit;
-    const auto same_row = [&](int a, int b) {
-        return std::equal(g.cells.begin() + a * g.cols, g.cells.begin() + (a + 1) * g.cols,
-                          g.cells.begin() + b * g.cols);
-    };
-    const auto same_col = [&](int a, int b) {
-        for (int r = 0; r < g.rows; ++r) {
-            const SymbolCell& x = g.at(r, a);
-            if (x.kind == SymbolCell::text || !(x == g.at(r, b))) return false;
-        }
-        return true;
-    };
-    const auto never = [](int) { return false; };
-    const auto spare = [&](int r) { return !row_has_text(g, r) && row_spare(g, r); };
-    fit.rows = choose(g.rows, std::max(0, tr), same_row, spare);
-    fit.cols = choose(g.cols, std::max(0, tc), same_col, never);
+    const auto cells_of_row = [&](int r) { return g.cells.begin() + r * g.cols; };
+    Axis rows{g.rows,
+              [&](int a, int b) {
+                  return std::equal(cells_of_row(a), cells_of_row(a) + g.cols, cells_of_row(b));
+              },
+              [&](int r) {
+                  return std::all_of(
+                      cells_of_row(r), cells_of_row(r) + g.cols,
+                      [&](const SymbolCell& x) { return blank_cell(x, g.background); });
+              },
+              [&](int r) { return row_spare(g, r); }};
+    // Columns go only where they repeat their neighbour and hold no text, so every text stays
+    // whole.
+    Axis cols{g.cols,
+              [&](int a, int b) {
+                  for (int r = 0; r < g.rows; ++r) {
+                      const SymbolCell& x = g.at(r, a);
+                      if (x.kind == SymbolCell::text || !(x == g.at(r, b))) return false;
+                  }
+                  return true;
+              },
+              [&](int c) {
+                  for (int r = 0; r < g.rows; ++r)
+                      if (!blank_cell(g.at(r, c), g.background)) return false;
+                  return true;
+              },
+              [](int) { return false; }};
+    fit.rows = choose(rows, std::max(0, tr));
+    fit.cols = choose(cols, std::max(0, tc));
     const int nr = static_cast<int>(fit.rows.size()), nc = static_cast<int>(fit.cols.size());
     fit.fits = nr <= tr && nc <= tc && nr > 0 && nc > 0;
     fit.need_rows = std::max(nr, 1);

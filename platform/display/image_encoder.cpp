@@ -54,15 +54,15 @@ void append_base64(std::string& out, const std::string& in) {
 
 } // namespace
 
-std::string encode_png(const Frame& f, int scale) {
-    if (f.width <= 0 || f.height <= 0 || scale < 1) return {};
-    const int w = f.width * scale, h = f.height * scale;
+std::string encode_png(const Frame& f, int scale, int pad_x, int pad_y) {
+    if (f.width <= 0 || f.height <= 0 || scale < 1 || pad_x < 0 || pad_y < 0) return {};
+    const int w = f.width * scale + pad_x, h = f.height * scale + pad_y;
     const std::size_t stride = static_cast<std::size_t>(w + 1) / 2 + 1; // filter byte first
     std::vector<uint8_t> raw(stride * static_cast<std::size_t>(h), 0);
-    for (int y = 0; y < h; ++y) {
+    for (int y = pad_y; y < h; ++y) {
         uint8_t* row = &raw[static_cast<std::size_t>(y) * stride + 1];
-        for (int x = 0; x < w; ++x) {
-            const uint8_t p = f.pixel(x / scale, y / scale) & 15u;
+        for (int x = pad_x; x < w; ++x) {
+            const uint8_t p = f.pixel((x - pad_x) / scale, (y - pad_y) / scale) & 15u;
             row[x / 2] = static_cast<uint8_t>(row[x / 2] | (x % 2 ? p : p << 4));
         }
     }
@@ -91,8 +91,8 @@ std::string encode_png(const Frame& f, int scale) {
     return png;
 }
 
-std::string encode_kitty(const Frame& f, int scale) {
-    const std::string png = encode_png(f, scale);
+std::string encode_kitty(const Frame& f, int scale, int pad_x, int pad_y) {
+    const std::string png = encode_png(f, scale, pad_x, pad_y);
     if (png.empty()) return {};
     std::string data;
     append_base64(data, png);
@@ -112,15 +112,15 @@ std::string encode_kitty(const Frame& f, int scale) {
     return out;
 }
 
-std::string encode_iterm2(const Frame& f, int scale) {
-    const std::string png = encode_png(f, scale);
+std::string encode_iterm2(const Frame& f, int scale, int pad_x, int pad_y) {
+    const std::string png = encode_png(f, scale, pad_x, pad_y);
     if (png.empty()) return {};
     std::string out = "\x1b]1337;File=inline=1;size=";
     append_int(out, static_cast<int>(png.size()));
     out += ";width=";
-    append_int(out, f.width * scale);
+    append_int(out, f.width * scale + pad_x);
     out += "px;height=";
-    append_int(out, f.height * scale);
+    append_int(out, f.height * scale + pad_y);
     out += "px;preserveAspectRatio=0:";
     append_base64(out, png);
     out += '\a';

@@ -87,7 +87,8 @@ class CellWriter {
     }
     void symbol(char32_t u) { append_utf8(out, u); }
     void end() {
-        if (dec_) ascii('\0'), out.pop_back();
+        if (dec_) out += esc::kAscii;
+        dec_ = false;
         reset();
     }
 

@@ -60,16 +60,20 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
             out += esc::kEraseLine;
         }
         out += esc::kReset;
+        // Centred to the pixel, above the last row: from the cell where the picture begins,
+        // the rest of the way in background.
         const int iw = frame.width * scale, ih = frame.height * scale;
-        const int cols_used = (iw + cw - 1) / cw, rows_used = (ih + ch - 1) / ch;
-        esc::move_to(out, std::max(0, (g.rows - 1 - rows_used) / 2),
-                     std::max(0, (g.cols - cols_used) / 2));
+        const int off_x = std::max(0, (g.cols * cw - iw) / 2);
+        const int off_y =
+            std::clamp((g.rows * ch - ih) / 2, 0, std::max(0, (g.rows - 1) * ch - ih));
+        esc::move_to(out, off_y / ch, off_x / cw);
+        const int pad_x = off_x % cw, pad_y = off_y % ch;
         if (caps.pixels == PixelProtocol::sixel)
-            out += encode_sixel(frame, scale);
+            out += encode_sixel(frame, scale, pad_x, pad_y);
         else if (caps.pixels == PixelProtocol::kitty)
-            out += encode_kitty(frame, scale);
+            out += encode_kitty(frame, scale, pad_x, pad_y);
         else
-            out += encode_iterm2(frame, scale);
+            out += encode_iterm2(frame, scale, pad_x, pad_y);
     }
     out += "\x1b[0m\x1b[?7h\x1b[?2026l";
     return out;

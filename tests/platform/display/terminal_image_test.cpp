@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -263,22 +264,37 @@ TEST_P(TerminalImage, WholeFactorsCentredOnTheScreensBackgroundAndNothingScrolls
         return;
     }
     ASSERT_NE(start, std::string::npos);
+    // Where the image begins, and the background it begins with.
+    const std::size_t cup = bytes.rfind("\x1b[", start);
+    int row = 0, col = 0;
+    ASSERT_EQ(std::sscanf(bytes.c_str() + cup, "\x1b[%d;%dH", &row, &col), 2);
+    int pad_x = 0, pad_y = 0;
     if (c.protocol == PixelProtocol::sixel) {
         const std::size_t end = bytes.find("\x1b\\", start);
         const SixelImage img = decode_sixel(bytes.substr(start, end + 2 - start));
-        EXPECT_EQ(img.width, 640 * c.scale);
-        EXPECT_EQ(img.height, 480 * c.scale);
-        EXPECT_LE(img.height, (c.geom.rows - 1) * cell_h);
+        pad_x = img.width - 640 * c.scale;
+        pad_y = img.height - 480 * c.scale;
+        ASSERT_TRUE(pad_x >= 0 && pad_x < cell_w && pad_y >= 0 && pad_y < cell_h);
+        for (int y = 0; y < 480 * c.scale; y += 7)
+            for (int x = 0; x < 640 * c.scale; x += 5)
+                ASSERT_EQ(img.at(pad_x + x, pad_y + y), f.pixel(x / c.scale, y / c.scale));
+        for (int y = 0; y < pad_y; ++y)
+            EXPECT_EQ(img.at(100, y), 0);
     } else if (c.protocol == PixelProtocol::iterm2) {
-        EXPECT_NE(bytes.find(";width=" + std::to_string(640 * c.scale) + "px;", start),
-                  std::string::npos);
+        const std::size_t w = bytes.find(";width=", start);
+        ASSERT_EQ(std::sscanf(bytes.c_str() + w, ";width=%dpx;height=%dpx", &pad_x, &pad_y), 2);
+        pad_x -= 640 * c.scale;
+        pad_y -= 480 * c.scale;
     }
-    // Placed in the middle of the rows above the last and of the columns.
-    const int rows_used = (480 * c.scale + cell_h - 1) / cell_h;
-    const int cols_used = (640 * c.scale + cell_w - 1) / cell_w;
-    const std::string place = "\x1b[" + std::to_string((c.geom.rows - 1 - rows_used) / 2 + 1) +
-                              ";" + std::to_string((c.geom.cols - cols_used) / 2 + 1) + "H";
-    EXPECT_EQ(bytes.rfind(place, start), start - place.size());
+    // Its pixels in the middle of the window, to the pixel, and clear of the last row.
+    const int top = (row - 1) * cell_h + pad_y, left = (col - 1) * cell_w + pad_x;
+    const int bottom = c.geom.rows * cell_h - top - 480 * c.scale;
+    const int right = c.geom.cols * cell_w - left - 640 * c.scale;
+    if (c.protocol != PixelProtocol::kitty) {
+        EXPECT_LE(std::abs(top - bottom), 1) << top << " above, " << bottom << " below";
+        EXPECT_LE(std::abs(left - right), 1) << left << " left, " << right << " right";
+    }
+    EXPECT_GE(bottom, cell_h) << "the last row stays clear";
     // A text terminal skips the image; the cursor must be left above the last row, where the
     // image was placed, nothing may have scrolled, and the screen around is the frame's black.
     VTerm* vt = vterm_new(c.geom.rows, c.geom.cols);

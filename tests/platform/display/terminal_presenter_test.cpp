@@ -183,9 +183,8 @@ TEST_P(TerminalSizes, TextStandsWholeInOrderAndTheFrameStaysWhole) {
         EXPECT_EQ(frame->right - frame->left, 63);
         EXPECT_EQ(frame->left, 8 + (c.cols - 80) / 2);
     }
-    if (c.rows >= 30) {
-        EXPECT_EQ(frame->top, 4 + (c.rows - 30) / 2);
-        EXPECT_EQ(frame->bottom - frame->top, 21);
+    if (c.rows >= 30) { // an odd row to spare: one blank row less, to keep it centred
+        EXPECT_EQ(frame->bottom - frame->top, (c.rows - 30) % 2 ? 20 : 21);
     }
     // Each line of text whole, on a row of its own, in order, inside the frame, starting in
     // the column it was written in.
@@ -203,9 +202,23 @@ TEST_P(TerminalSizes, TextStandsWholeInOrderAndTheFrameStaysWhole) {
         last = r;
     }
     EXPECT_LT(last, frame->bottom);
-    // All around, the screen's own black.
+    // All around, the screen's own black, as much of it above the panel as below and on the
+    // left as on the right.
     EXPECT_EQ(solid(s.cell(0, 0)), 0);
     EXPECT_EQ(solid(s.cell(c.rows - 1, c.cols - 1)), 0);
+    int top = 0, bottom = c.rows - 1, left = 0, right = c.cols - 1;
+    while (top < c.rows && solid(s.cell(top, frame->left + 1)) == 0)
+        ++top;
+    while (bottom > 0 && solid(s.cell(bottom, frame->left + 1)) == 0)
+        --bottom;
+    while (left < c.cols && solid(s.cell(frame->top + 1, left)) == 0)
+        ++left;
+    while (right > 0 && solid(s.cell(frame->top + 1, right)) == 0)
+        --right;
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(top, c.rows - 1 - bottom);
+    EXPECT_GT(left, 0);
+    EXPECT_LE(std::abs(left - (c.cols - 1 - right)), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes,
