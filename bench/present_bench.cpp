@@ -190,7 +190,7 @@ void BM_ChafaTool(benchmark::State& state, bool sixel) {
             state.SkipWithError("no raster size in chafa's sixel output");
             return;
         }
-        ours = pc::encode_sixel(f, 1).size();
+        ours = pc::encode_sixel(f, {}).size();
         state.counters["width"] = w;
         state.counters["height"] = h;
     } else {

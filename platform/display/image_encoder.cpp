@@ -54,12 +54,14 @@ void append_base64(std::string& out, const std::string& in) {
 
 } // namespace
 
-std::string encode_png(const Frame& f, int scale, int pad_x, int pad_y) {
+std::string encode_png(const Frame& f, const ImageBox& box) {
+    const int scale = box.scale, pad_x = box.x, pad_y = box.y;
     if (f.width <= 0 || f.height <= 0 || scale < 1 || pad_x < 0 || pad_y < 0) return {};
-    const int w = f.width * scale + pad_x, h = f.height * scale + pad_y;
+    const int w = f.width * scale + pad_x, h = std::max(f.height * scale + pad_y, box.height);
+    const int picture_end = f.height * scale + pad_y;
     const std::size_t stride = static_cast<std::size_t>(w + 1) / 2 + 1; // filter byte first
     std::vector<uint8_t> raw(stride * static_cast<std::size_t>(h), 0);
-    for (int y = pad_y; y < h; ++y) {
+    for (int y = pad_y; y < picture_end; ++y) {
         uint8_t* row = &raw[static_cast<std::size_t>(y) * stride + 1];
         for (int x = pad_x; x < w; ++x) {
             const uint8_t p = f.pixel((x - pad_x) / scale, (y - pad_y) / scale) & 15u;
@@ -91,8 +93,8 @@ std::string encode_png(const Frame& f, int scale, int pad_x, int pad_y) {
     return png;
 }
 
-std::string encode_kitty(const Frame& f, int scale, int pad_x, int pad_y) {
-    const std::string png = encode_png(f, scale, pad_x, pad_y);
+std::string encode_kitty(const Frame& f, const ImageBox& box) {
+    const std::string png = encode_png(f, box);
     if (png.empty()) return {};
     std::string data;
     append_base64(data, png);
@@ -112,15 +114,15 @@ std::string encode_kitty(const Frame& f, int scale, int pad_x, int pad_y) {
     return out;
 }
 
-std::string encode_iterm2(const Frame& f, int scale, int pad_x, int pad_y) {
-    const std::string png = encode_png(f, scale, pad_x, pad_y);
+std::string encode_iterm2(const Frame& f, const ImageBox& box) {
+    const std::string png = encode_png(f, box);
     if (png.empty()) return {};
     std::string out = "\x1b]1337;File=inline=1;size=";
     append_int(out, static_cast<int>(png.size()));
     out += ";width=";
-    append_int(out, f.width * scale + pad_x);
+    append_int(out, f.width * box.scale + box.x);
     out += "px;height=";
-    append_int(out, f.height * scale + pad_y);
+    append_int(out, std::max(f.height * box.scale + box.y, box.height));
     out += "px;preserveAspectRatio=0:";
     append_base64(out, png);
     out += '\a';

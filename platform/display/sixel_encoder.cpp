@@ -27,26 +27,27 @@ void append_run(std::string& out, char ch, int n) {
 
 } // namespace
 
-std::vector<uint8_t> scale_up(const Frame& f, int scale, int pad_x, int pad_y) {
-    const std::size_t ow = static_cast<std::size_t>(f.width * scale + pad_x);
-    const std::size_t oh = static_cast<std::size_t>(f.height * scale + pad_y);
+std::vector<uint8_t> scale_up(const Frame& f, const ImageBox& box) {
+    const int scale = box.scale;
+    const std::size_t ow = static_cast<std::size_t>(f.width * scale + box.x);
+    const std::size_t oh = static_cast<std::size_t>(std::max(f.height * scale + box.y, box.height));
     std::vector<uint8_t> out(ow * oh, 0);
     for (int y = 0; y < f.height; ++y) {
-        uint8_t* row = &out[(static_cast<std::size_t>(y * scale + pad_y)) * ow];
+        uint8_t* row = &out[(static_cast<std::size_t>(y * scale + box.y)) * ow];
         for (int x = 0; x < f.width; ++x)
-            std::fill_n(row + static_cast<std::size_t>(pad_x + x * scale), scale, f.pixel(x, y));
+            std::fill_n(row + static_cast<std::size_t>(box.x + x * scale), scale, f.pixel(x, y));
         for (int k = 1; k < scale; ++k)
             std::copy_n(row, ow, row + static_cast<std::size_t>(k) * ow);
     }
     return out;
 }
 
-std::string encode_sixel(const Frame& f, int scale, int pad_x, int pad_y) {
-    if (scale < 1 || f.width <= 0 || f.height <= 0 || pad_x < 0 || pad_y < 0) return {};
-    const int ow = f.width * scale + pad_x, oh = f.height * scale + pad_y;
-    const std::vector<uint8_t> scaled = scale == 1 && pad_x == 0 && pad_y == 0
-                                            ? std::vector<uint8_t>()
-                                            : scale_up(f, scale, pad_x, pad_y);
+std::string encode_sixel(const Frame& f, const ImageBox& box) {
+    if (box.scale < 1 || f.width <= 0 || f.height <= 0 || box.x < 0 || box.y < 0) return {};
+    const int ow = f.width * box.scale + box.x;
+    const int oh = std::max(f.height * box.scale + box.y, box.height);
+    const bool plain = box.scale == 1 && box.x == 0 && oh == f.height;
+    const std::vector<uint8_t> scaled = plain ? std::vector<uint8_t>() : scale_up(f, box);
     const uint8_t* px = scaled.empty() ? f.pixels.data() : scaled.data();
     const std::size_t w = static_cast<std::size_t>(ow);
 

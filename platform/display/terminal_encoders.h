@@ -18,18 +18,24 @@ namespace pc {
 std::string encode_symbols(const Frame& frame, const TerminalCaps& caps, const TermGeometry& geom);
 
 // Images are enlarged by whole factors only, each pixel a square of scale x scale, so lines
-// keep one width and letters every stroke. Images start on a cell, so `pad_x` columns and
-// `pad_y` rows of the screen's background (colour 0) before the picture place it to the pixel.
-std::vector<uint8_t> scale_up(const Frame& frame, int scale, int pad_x = 0, int pad_y = 0);
+// keep one width and letters every stroke. Images start on a cell and end on one, so the
+// picture stands `x` columns and `y` rows into an image of `height` rows (0: no more than it
+// takes), the rest in the screen's background (colour 0): placed to the pixel, with nothing
+// of the last cell row left to the terminal.
+struct ImageBox {
+    int scale = 1;
+    int x = 0, y = 0;
+    int height = 0;
+};
+std::vector<uint8_t> scale_up(const Frame& frame, const ImageBox& box);
 
-// One sixel image (DCS ... ST) of the frame at `scale`, palette colours exact.
-std::string encode_sixel(const Frame& frame, int scale, int pad_x = 0, int pad_y = 0);
+// One sixel image (DCS ... ST) of the frame, palette colours exact.
+std::string encode_sixel(const Frame& frame, const ImageBox& box);
 
-// The frame at `scale` as an indexed PNG, and that PNG as a kitty or an iTerm2 image shown
-// pixel for pixel.
-std::string encode_png(const Frame& frame, int scale = 1, int pad_x = 0, int pad_y = 0);
-std::string encode_kitty(const Frame& frame, int scale, int pad_x = 0, int pad_y = 0);
-std::string encode_iterm2(const Frame& frame, int scale, int pad_x = 0, int pad_y = 0);
+// The frame as an indexed PNG, and that PNG as a kitty or an iTerm2 image shown pixel for pixel.
+std::string encode_png(const Frame& frame, const ImageBox& box = {});
+std::string encode_kitty(const Frame& frame, const ImageBox& box);
+std::string encode_iterm2(const Frame& frame, const ImageBox& box);
 
 using esc::append_int;
 

@@ -67,13 +67,17 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
         const int off_y =
             std::clamp((g.rows * ch - ih) / 2, 0, std::max(0, (g.rows - 1) * ch - ih));
         esc::move_to(out, off_y / ch, off_x / cw);
-        const int pad_x = off_x % cw, pad_y = off_y % ch;
+        ImageBox box;
+        box.scale = scale;
+        box.x = off_x % cw;
+        box.y = off_y % ch;
+        box.height = (box.y + ih + ch - 1) / ch * ch;
         if (caps.pixels == PixelProtocol::sixel)
-            out += encode_sixel(frame, scale, pad_x, pad_y);
+            out += encode_sixel(frame, box);
         else if (caps.pixels == PixelProtocol::kitty)
-            out += encode_kitty(frame, scale, pad_x, pad_y);
+            out += encode_kitty(frame, box);
         else
-            out += encode_iterm2(frame, scale, pad_x, pad_y);
+            out += encode_iterm2(frame, box);
     }
     out += "\x1b[0m\x1b[?7h\x1b[?2026l";
     return out;

@@ -88,7 +88,7 @@ SixelImage decode_sixel(const std::string& s) {
 
 TEST(TerminalSixel, NativeSizeIsPixelExactInPaletteColours) {
     const Frame f = title_like_frame();
-    const SixelImage img = decode_sixel(encode_sixel(f, 1));
+    const SixelImage img = decode_sixel(encode_sixel(f, {}));
     ASSERT_EQ(img.width, 640);
     ASSERT_EQ(img.height, 480);
     for (int y = 0; y < 480; ++y)
@@ -101,7 +101,7 @@ TEST(TerminalSixel, NativeSizeIsPixelExactInPaletteColours) {
 
 TEST(TerminalSixel, EnlargedByAWholeFactorEachPixelIsASquare) {
     const Frame f = title_like_frame();
-    const SixelImage img = decode_sixel(encode_sixel(f, 2));
+    const SixelImage img = decode_sixel(encode_sixel(f, {2, 0, 0, 0}));
     ASSERT_EQ(img.width, 1280);
     ASSERT_EQ(img.height, 960);
     for (int y = 0; y < 960; ++y)
@@ -212,7 +212,7 @@ TEST(TerminalPng, KittyAndITerm2CarryTheFrameExactly) {
     EXPECT_EQ(palette, f.palette);
 
     // kitty: chunks of at most 4096 payload bytes, the first with the placement, the last m=0.
-    const std::string kitty = encode_kitty(f, 1);
+    const std::string kitty = encode_kitty(f, {});
     std::string payload;
     int chunks = 0;
     for (std::size_t at = 0; (at = kitty.find("\x1b_G", at)) != std::string::npos; ++chunks) {
@@ -231,7 +231,7 @@ TEST(TerminalPng, KittyAndITerm2CarryTheFrameExactly) {
     EXPECT_GT(chunks, 1);
     EXPECT_EQ(from_base64(payload), png);
 
-    const std::string iterm = encode_iterm2(f, 1);
+    const std::string iterm = encode_iterm2(f, {});
     const std::string head = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
                              ";width=640px;height=480px;preserveAspectRatio=0:";
     ASSERT_EQ(iterm.substr(0, head.size()), head);
@@ -273,18 +273,31 @@ TEST_P(TerminalImage, WholeFactorsCentredOnTheScreensBackgroundAndNothingScrolls
         const std::size_t end = bytes.find("\x1b\\", start);
         const SixelImage img = decode_sixel(bytes.substr(start, end + 2 - start));
         pad_x = img.width - 640 * c.scale;
-        pad_y = img.height - 480 * c.scale;
+        // The panel's top edge, 50 picture rows down, tells where the picture begins.
+        while (pad_y < img.height && img.at(pad_x + 200 * c.scale, pad_y) != 9)
+            ++pad_y;
+        pad_y -= 50 * c.scale;
         ASSERT_TRUE(pad_x >= 0 && pad_x < cell_w && pad_y >= 0 && pad_y < cell_h);
+        EXPECT_EQ(img.height % cell_h, 0) << "ends on a cell boundary";
         for (int y = 0; y < 480 * c.scale; y += 7)
             for (int x = 0; x < 640 * c.scale; x += 5)
                 ASSERT_EQ(img.at(pad_x + x, pad_y + y), f.pixel(x / c.scale, y / c.scale));
         for (int y = 0; y < pad_y; ++y)
             EXPECT_EQ(img.at(100, y), 0);
     } else if (c.protocol == PixelProtocol::iterm2) {
-        const std::size_t w = bytes.find(";width=", start);
-        ASSERT_EQ(std::sscanf(bytes.c_str() + w, ";width=%dpx;height=%dpx", &pad_x, &pad_y), 2);
-        pad_x -= 640 * c.scale;
-        pad_y -= 480 * c.scale;
+        const std::size_t colon = bytes.find(':', start), bell = bytes.find('\a', start);
+        int w = 0, h = 0;
+        std::array<uint32_t, 16> palette{};
+        const std::vector<uint8_t> px =
+            decode_png(from_base64(bytes.substr(colon + 1, bell - colon - 1)), w, h, palette);
+        pad_x = w - 640 * c.scale;
+        while (pad_y < h && px[static_cast<std::size_t>(pad_y * w + pad_x + 200 * c.scale)] != 9)
+            ++pad_y;
+        pad_y -= 50 * c.scale;
+        EXPECT_EQ(h % cell_h, 0) << "ends on a cell boundary";
+        EXPECT_NE(
+            bytes.find(";width=" + std::to_string(w) + "px;height=" + std::to_string(h) + "px;"),
+            std::string::npos);
     }
     // Its pixels in the middle of the window, to the pixel, and clear of the last row.
     const int top = (row - 1) * cell_h + pad_y, left = (col - 1) * cell_w + pad_x;
