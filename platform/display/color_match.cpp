@@ -34,25 +34,28 @@ constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 } // namespace
 
 int nearest_256(uint32_t c) {
-    static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-    int best = 16, best_d = 1 << 30;
-    for (int i = 16; i < 256; ++i) {
-        uint32_t rgb;
-        if (i < 232) {
-            const int k = i - 16;
-            rgb = static_cast<uint32_t>((kLevels[k / 36] << 16) | (kLevels[(k / 6) % 6] << 8) |
-                                        kLevels[k % 6]);
-        } else {
-            const uint32_t g = static_cast<uint32_t>(8 + 10 * (i - 232));
-            rgb = (g << 16) | (g << 8) | g;
+    // The cube and the grey ramp, as xterm defines them.
+    static const std::array<uint32_t, 240> kTable = [] {
+        constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+        std::array<uint32_t, 240> t{};
+        for (int k = 0; k < 216; ++k)
+            t[static_cast<std::size_t>(k)] = static_cast<uint32_t>(
+                (kLevels[k / 36] << 16) | (kLevels[(k / 6) % 6] << 8) | kLevels[k % 6]);
+        for (int k = 0; k < 24; ++k) {
+            const uint32_t g = static_cast<uint32_t>(8 + 10 * k);
+            t[static_cast<std::size_t>(216 + k)] = (g << 16) | (g << 8) | g;
         }
-        const int d = distance2(c, rgb);
+        return t;
+    }();
+    int best = 0, best_d = 1 << 30;
+    for (int i = 0; i < 240; ++i) {
+        const int d = distance2(c, kTable[static_cast<std::size_t>(i)]);
         if (d < best_d) {
             best_d = d;
             best = i;
         }
     }
-    return best;
+    return 16 + best;
 }
 
 int nearest_16(uint32_t c) {
@@ -83,10 +86,12 @@ TermPalette::TermPalette(const std::array<uint32_t, 16>& palette, ColorDepth dep
             bg_[i] = "48;2;" + rgb;
             break;
         }
-        case ColorDepth::c256:
-            fg_[i] = "38;5;" + std::to_string(nearest_256(c));
-            bg_[i] = "48;5;" + std::to_string(nearest_256(c));
+        case ColorDepth::c256: {
+            const std::string n = std::to_string(nearest_256(c));
+            fg_[i] = "38;5;" + n;
+            bg_[i] = "48;5;" + n;
             break;
+        }
         case ColorDepth::c16: {
             // The standard palette maps index for index, so dark and bright stay apart.
             const int s = nearest_16(c);

@@ -63,9 +63,20 @@ std::string encode_png(const Frame& f, const ImageBox& box) {
     std::vector<uint8_t> raw(stride * static_cast<std::size_t>(h), 0);
     for (int y = pad_y; y < picture_end; ++y) {
         uint8_t* row = &raw[static_cast<std::size_t>(y) * stride + 1];
-        for (int x = pad_x; x < w; ++x) {
-            const uint8_t p = f.pixel((x - pad_x) / scale, (y - pad_y) / scale) & 15u;
-            row[x / 2] = static_cast<uint8_t>(row[x / 2] | (x % 2 ? p : p << 4));
+        const uint8_t* src = &f.pixels[static_cast<std::size_t>((y - pad_y) / scale * f.width)];
+        if (scale == 1 && pad_x % 2 == 0) { // two pixels a byte, straight across
+            uint8_t* out = row + pad_x / 2;
+            int sx = 0;
+            for (; sx + 1 < f.width; sx += 2)
+                *out++ = static_cast<uint8_t>((src[sx] & 15u) << 4 | (src[sx + 1] & 15u));
+            if (sx < f.width) *out = static_cast<uint8_t>((src[sx] & 15u) << 4);
+            continue;
+        }
+        int x = pad_x;
+        for (int sx = 0; sx < f.width; ++sx) {
+            const uint8_t p = src[sx] & 15u;
+            for (int k = 0; k < scale; ++k, ++x)
+                row[x / 2] = static_cast<uint8_t>(row[x / 2] | (x % 2 ? p : p << 4));
         }
     }
     uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));

@@ -65,6 +65,11 @@ void Painter::note(DrawOp::Kind kind, int x1, int y1, int x2, int y2, uint8_t co
 void Painter::fill_rect(int x1, int y1, int x2, int y2, uint8_t color) {
     if (!clip(x1, y1, x2, y2)) return;
     paint(x1, y1, x2, y2, color);
+    // What the fill covers whole is gone from the picture: so it goes from the record too, and
+    // a screen drawn over and over keeps a record of one drawing.
+    std::erase_if(f_.record, [&](const DrawOp& op) {
+        return op.x1 >= x1 && op.y1 >= y1 && op.x2 <= x2 && op.y2 <= y2;
+    });
     note(DrawOp::fill, x1, y1, x2, y2, color);
 }
 
