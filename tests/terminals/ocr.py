@@ -9,6 +9,7 @@ line has exactly its characters; spaces are not counted, since OCR cannot count 
 """
 
 import os
+import re
 import subprocess
 import tempfile
 from dataclasses import dataclass, field
@@ -134,8 +135,8 @@ def without_blocks(mask, w=4, h=8):
     return mask & ~solid
 
 
-def read_lines(picture, ink, region=None):
-    """The text lines of `ink` in the picture (optionally only in `region` = (x0, y0, x1, y1))."""
+def line_masks(picture, ink, region=None):
+    """The lines of `ink` in the picture: (Line, its ink mask, its ink strength) each."""
     rgb = load(picture)
     ox = oy = 0
     if region:
@@ -145,33 +146,146 @@ def read_lines(picture, ink, region=None):
     strength = ink_strength(rgb, ink)
     mask = strength > 0.5
     if ink == "text":
-        mask = without_blocks(mask)
-    lines, pieces = [], []
+        kept = without_blocks(mask)
+        strength = np.where(mask & ~kept, 0.0, strength)
+        mask = kept
+    out = []
     for t, b in bands(mask):
         band = mask[t:b]
         cols = np.nonzero(band.any(axis=0))[0]
         if len(cols) == 0:
             continue
         left, right = int(cols[0]), int(cols[-1]) + 1
-        s = np.where(band, strength[t:b], 0.0)[:, left:right]
-        lines.append(Line(t + oy, b + oy, left + ox, right + ox))
-        pieces.append(variants(s))
-    if not lines:
+        # Faint edges of smooth fonts (a thin slash) stay in for tesseract.
+        out.append((Line(t + oy, b + oy, left + ox, right + ox), band[:, left:right],
+                    strength[t:b, left:right]))
+    return out
+
+
+def read_lines(picture, ink, region=None):
+    """The text lines of `ink` in the picture (optionally only in `region` = (x0, y0, x1, y1))."""
+    found = line_masks(picture, ink, region)
+    if not found:
         return []
+    pieces = [variants(s) for _, _, s in found]
     readings = tesseract_lines([p for vs in pieces for p in vs])
     per = len(pieces[0])
-    for i, line in enumerate(lines):
-        line.readings = [r for r in readings[i * per:(i + 1) * per]]
-    return lines
+    for i, (line, _, _) in enumerate(found):
+        line.readings = readings[i * per:(i + 1) * per]
+    return [line for line, _, _ in found]
+
+
+# -- reading a line against the text it should be ------------------------------------------------
+
+LEADER = re.compile(r"[.,]{3,}")
+
+
+def leaders(band):
+    """Runs of three or more low marks (dots and commas) in a line of ink: their column spans
+    and how many marks each holds. Glyphs are parted by blank columns; a low mark is a glyph
+    that lies wholly in the lower part of the line and is about as wide as high."""
+    h = band.shape[0]
+    glyphs = []
+    for a, b in runs(band.any(axis=0)):
+        rows = np.nonzero(band[:, a:b].any(axis=1))[0]
+        top, bottom = int(rows[0]), int(rows[-1]) + 1
+        low = top >= h * 0.45 and bottom - top <= h * 0.4 and b - a <= max(3, 2.5 * (bottom - top))
+        glyphs.append((a, b, low))
+    out = []
+    i = 0
+    while i < len(glyphs):
+        j = i
+        while j < len(glyphs) and glyphs[j][2]:
+            j += 1
+        if j - i >= 3:
+            out.append((glyphs[i][0], glyphs[j - 1][1], j - i))
+        i = max(j, i + 1)
+    return out
+
+
+# The PC font's slash is so flat that tesseract reads it as a dash, a tilde, a 7 or not at all;
+# it is the one character compared loosely.
+LOOSE = {"/": "[/~+7-]?"}
+
+
+def loose(text):
+    return re.compile("".join(LOOSE.get(c, re.escape(c)) for c in normal(text)))
+
+
+def check_lines(picture, ink, expected, region=None):
+    """Checks that the lines of `ink` are exactly the texts `expected`, in order, and nothing
+    else. Returns (problems, lines); no problems means the screen says exactly that.
+
+    Runs of dots are counted one by one (OCR cannot count them) and taken out of the picture;
+    the rest of each line is read by tesseract a few ways: with the screen's own characters
+    only, with every character of the program's texts, and as a raw line."""
+    found = line_masks(picture, ink, region)
+    lines = [line for line, _, _ in found]
+    if len(found) != len(expected):
+        read = read_lines(picture, ink, region)
+        return [f"{len(found)} lines of text where {len(expected)} were expected: "
+                + "; ".join(repr(l.text) for l in read)], read
+    pics, dots, rests = [], [], []
+    for (line, mask, strength), text in zip(found, expected):
+        runs_found = leaders(mask)
+        s = strength.copy()
+        for a, b, _ in runs_found:
+            s[:, a:b] = 0.0
+        dots.append([n for _, _, n in runs_found])
+        rests.append(LEADER.sub(" ", text))
+        pics.append(variants(s) + variants(spread(s)))
+    own = "".join(sorted(set("".join(rests)) - {" "})) + " "
+    patterns = [loose(r) for r in rests]
+    ok = [False] * len(lines)
+    shown = [""] * len(lines)
+    # Cheap readings first; only the lines not yet read right go on to the next.
+    for first, last, alphabet, psm in ((0, 3, own, 7), (3, 8, own, 7), (0, 8, None, 7),
+                                       (0, 4, own, 13), (8, 16, own, 7), (8, 16, None, 7)):
+        todo = [i for i in range(len(lines)) if not ok[i]]
+        if not todo:
+            break
+        flat = [p for i in todo for p in pics[i][first:last]]
+        readings = tesseract_lines(flat, alphabet, psm)
+        per = last - first
+        for n, i in enumerate(todo):
+            mine = readings[n * per:(n + 1) * per]
+            shown[i] = shown[i] or mine[0]
+            ok[i] = any(patterns[i].fullmatch(normal(r)) for r in mine)
+    problems = []
+    for i, (line, text) in enumerate(zip(lines, expected)):
+        want_dots = [len(m.group(0)) for m in LEADER.finditer(text)]
+        line.readings = [shown[i] + (f" [dots {dots[i]}]" if dots[i] else "")]
+        if not ok[i] or dots[i] != want_dots:
+            problems.append(f"{text.strip()!r} read as {line.readings[0]!r}")
+    return problems, lines
+
+
+def spread(strength):
+    """The line with a little blank put between its glyphs: tesseract reads some glyph pairs of
+    the PC font (7 and an apostrophe) only when they stand apart."""
+    h = strength.shape[0]
+    parts = []
+    for a, b in runs(strength.max(axis=0) > 0.25):
+        parts += [strength[:, a:b], np.zeros((h, max(2, h // 5)))]
+    return np.concatenate(parts, axis=1) if parts else strength
 
 
 def variants(strength):
     """One line of ink as a few pictures for tesseract, black on white, scaled up a few ways."""
     h = strength.shape[0]
+    # Wide gaps (the strategy table's columns) narrowed to a word space: tesseract drops short
+    # words that stand far apart. Spaces are not compared, so nothing is lost.
+    inked = strength.max(axis=0) > 0.25
+    keep = np.ones(strength.shape[1], dtype=bool)
+    for a, b in runs(~inked):
+        if b - a > h * 0.8:
+            keep[a + int(h * 0.6):b] = False
+    strength = strength[:, keep]
     base = Image.fromarray((255 - 255 * strength).astype(np.uint8), "L")
     out = []
     # Scale factors for a line of 13 pixels (xterm's own font); other heights in proportion.
-    for k13, blur in ((4, 0.7), (5, 0.5), (3, 0.5), (4, 0.4), (4, None)):
+    for k13, blur in ((4, 0.7), (5, 0.5), (3, 0.5), (4, 0.4), (3, 0.3), (6, 0.6), (4, None),
+                      (3, None)):
         k = max(1, round(k13 * 13 / max(h, 1)))
         if blur is not None:
             p = base.resize((base.width * k, h * k), Image.NEAREST)
@@ -185,8 +299,9 @@ def variants(strength):
     return out
 
 
-def tesseract_lines(images):
-    """Each picture read as one line of text, in one run of tesseract."""
+def tesseract_lines(images, alphabet=None, psm=7):
+    """Each picture read as one line of text, in one run of tesseract, using only the
+    characters of `alphabet` (by default every character of the program's texts)."""
     with tempfile.TemporaryDirectory() as d:
         names = []
         for i, im in enumerate(images):
@@ -197,8 +312,8 @@ def tesseract_lines(images):
             f.write("\n".join(names) + "\n")
         env = dict(os.environ, OMP_THREAD_LIMIT="1")
         out = subprocess.run(
-            ["tesseract", listing, "-", "--psm", "7", "-c", "preserve_interword_spaces=1",
-             "-c", "tessedit_char_whitelist=" + ALPHABET],
+            ["tesseract", listing, "-", "--psm", str(psm), "-c", "preserve_interword_spaces=1",
+             "-c", "tessedit_char_whitelist=" + (alphabet or ALPHABET)],
             capture_output=True, text=True, env=env, check=True).stdout
     pages = out.split("\f")
     texts = [" ".join(p.split("\n")).strip() for p in pages[:len(images)]]

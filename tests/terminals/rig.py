@@ -60,6 +60,7 @@ def tmux_in_xterm(cols, rows, cmd, sock):
 TERMINALS = {
     "xterm": (xterm(), "xterm"),
     "xterm-vt340": (xterm("-ti", "vt340"), "xterm"),
+    "xterm-vt340-dejavu": (xterm("-ti", "vt340", "-fa", "DejaVu Sans Mono", "-fs", "11"), "xterm"),
     "xterm-dejavu": (xterm("-fa", "DejaVu Sans Mono", "-fs", "11"), "xterm"),
     # Without their scroll bars, so that the window is the terminal's screen.
     "mlterm": (lambda c, r, cmd: ["mlterm", "--sb=false", "-g", f"{c}x{r}", "-e", *cmd],
@@ -158,7 +159,7 @@ class Session:
             self.height = self.height * rows // (rows + 1)
         # The empty terminal, before the program starts: the terminal's own background.
         empty = self.wait("the shell", lambda p: os.path.exists(os.path.join(self.work,
-                                                                             "stty.before")) or None)[1]
+                                                                             "started")) or None)[1]
         time.sleep(0.3)
         self.terminal_bg = ocr.background(ocr.load(self.capture("empty")))
         open(os.path.join(self.work, "go"), "w").close()
@@ -360,9 +361,9 @@ def check_plate(s, checks, name, expected, after=None):
         return panel_box(picture)
     s.wait(f"the {name} screen", settled(probe), timeout=30)
     picture = s.capture(name)
-    lines = lines_of(picture, "yellow")
-    _, missing = find_in_order(lines, expected)
-    checks.expect(not missing, f"{name}: not read back: {missing}; read: {describe(lines)}")
+    problems, _ = ocr.check_lines(picture, "yellow", expected)
+    for p in problems:
+        checks.expect(False, f"{name}: {p}")
     check_inside(s, checks, name, picture)
     return picture
 
@@ -400,20 +401,40 @@ def check_inside(s, checks, name, picture):
                   f"scrolled or cut")
 
 
-def check_text_screen(s, checks, name, expected):
-    """A text-mode screen: exactly these lines, the first on the top row."""
+def ink_settled(ink, count=None):
+    """A probe: the lines of `ink` stand still (a blinking cursor aside) and, given `count`,
+    there are that many of them."""
+    last = {}
+
     def probe(picture):
-        lines = lines_of(picture, "text")
-        if len(lines) == len(expected) and all(l.says(t) for l, t in zip(lines, expected)):
-            return lines
-        return None
-    try:
-        lines, picture = s.wait(f"{name}: {expected[-1]!r}", probe, timeout=20)
-    except Failure as e:
+        found = ocr.line_masks(picture, ink)
+        key = [(l.top, l.bottom, l.left, l.right, m.tobytes()) for l, m, _ in found]
+        same = last.get("key") == key
+        last["key"] = key
+        if not found or not same or (count is not None and len(found) != count):
+            return None
+        return [l for l, _, _ in found]
+    return probe
+
+
+def check_text_screen(s, checks, name, expected, timeout=20):
+    """A text-mode screen: exactly these lines, the first on the top row."""
+    deadline = time.time() + timeout
+    problems = ["not checked"]
+    while problems and time.time() < deadline:
+        try:
+            s.wait(f"{name}: {len(expected)} lines of text", ink_settled("text", len(expected)),
+                   timeout=max(1.0, deadline - time.time()))
+        except Failure as e:
+            picture = s.capture(name)
+            checks.expect(False, f"{e}; read: {describe(lines_of(picture, 'text'))}")
+            raise
         picture = s.capture(name)
-        checks.expect(False, f"{e}; read: {describe(lines_of(picture, 'text'))}")
-        raise
-    s.capture(name)
+        problems, lines = ocr.check_lines(picture, "text", expected)
+    for p in problems:
+        checks.expect(False, f"{name}: {p}")
+    if problems:
+        raise Failure(f"{name}: the screen is not as expected")
     cell_h = s.height / s.rows
     checks.expect(lines[0].top < cell_h * 1.5,
                   f"{name}: the first line stands at pixel row {lines[0].top}, not on the top row")
@@ -445,12 +466,11 @@ def run_session(display, terminal, cols, rows, program, out, readout):
         s.key("Return")
 
         # The chart and its read-out.
-        s.wait("the chart", settled(lambda p: lines_of(p, "green") or None), timeout=40)
+        s.wait("the chart", settled(lambda p: ocr.line_masks(p, "green") or None), timeout=40)
         picture = s.capture("chart")
-        lines = lines_of(picture, "green")
-        _, missing = find_in_order(lines, readout)
-        checks.expect(not missing, f"chart: read-out not read back: {missing}; "
-                                   f"read: {describe(lines)}")
+        problems, _ = ocr.check_lines(picture, "green", readout + ["hit"])
+        for p in problems:
+            checks.expect(False, f"chart: {p}")
         s.key("space")
 
         check_text_screen(s, checks, "quit", [texts.QUIT])
@@ -490,6 +510,8 @@ def main():
     ap.add_argument("--reported", default="", help="sizes whose failures are only reported")
     ap.add_argument("--program", default=os.path.join(ROOT, "build", "tallymoor"))
     ap.add_argument("--out", default=os.path.join(ROOT, "build", "terminal-shots"))
+    ap.add_argument("--budget", type=float, default=200,
+                    help="seconds after which the reported-only sizes left are skipped")
     args = ap.parse_args()
 
     _, needs = TERMINALS[args.terminal]
@@ -506,8 +528,12 @@ def main():
     display = Display()
     binding_failed = False
     results = {}
+    began = time.time()
     try:
         for size, binding in plan:
+            if not binding and time.time() - began > args.budget:
+                print(f"REPORTED ONLY {args.terminal} {size}: skipped, out of time")
+                continue
             cols, rows = (int(v) for v in size.split("x"))
             out = os.path.join(args.out, f"{args.terminal}-{size}")
             if os.path.isdir(out):

@@ -6,9 +6,10 @@
 # program's exit status) and echo (a line typed at the shell afterwards, echoed by the terminal).
 dir=$1
 program=$2
-stty -a >"$dir/stty.before" 2>&1
 # The rig looks at the empty terminal first, then says go.
+: >"$dir/started"
 while [ ! -e "$dir/go" ]; do sleep 0.1; done
+stty -a >"$dir/stty.before" 2>&1
 "$program"
 echo $? >"$dir/status.tmp"
 stty -a >"$dir/stty.after" 2>&1
