@@ -18,6 +18,10 @@ constexpr int kMaxCells = 1000;
 // terminal reporting a huge window must not make us build a picture of gigabytes.
 constexpr int kMaxScale = 3;
 
+// xterm draws no sixel image wider or taller than this (its maxGraphicSize resource, by default),
+// leaving the screen blank: sixel pictures stay within it.
+constexpr int kMaxSixelSide = 1000;
+
 // Cell size in pixels for images when the terminal does not say.
 constexpr int kDefaultCellW = 8, kDefaultCellH = 16;
 
@@ -45,6 +49,9 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
     if (caps.pixels != PixelProtocol::none && !caps.multiplexer && frame.width > 0 &&
         frame.height > 0 && g.rows >= 2 && (caps.pixels != PixelProtocol::sixel || sized || told))
         scale = std::min({kMaxScale, cw * g.cols / frame.width, ch * (g.rows - 1) / frame.height});
+    if (caps.pixels == PixelProtocol::sixel && scale > 1)
+        scale = std::max(1, std::min({scale, (kMaxSixelSide - cw) / frame.width,
+                                      (kMaxSixelSide - ch) / frame.height}));
     if (scale < 1) {
         out += encode_symbols(frame, caps, g);
     } else {

@@ -346,7 +346,10 @@ INSTANTIATE_TEST_SUITE_P(
         ImageCase{"sixel_told_cells_too_small", PixelProtocol::sixel, {80, 30, 0, 0}, 8, 16, 0},
         ImageCase{"sixel_told_cells", PixelProtocol::sixel, {100, 37, 0, 0}, 8, 16, 1},
         ImageCase{"sixel_pixels", PixelProtocol::sixel, {120, 40, 1200, 800}, 0, 0, 1},
-        ImageCase{"sixel_twice", PixelProtocol::sixel, {200, 60, 2000, 1200}, 0, 0, 2},
+        // xterm shows no sixel image over 1000 pixels: 1x, where kitty would take 2x.
+        ImageCase{
+            "sixel_within_xterms_limit", PixelProtocol::sixel, {200, 60, 2000, 1200}, 0, 0, 1},
+        ImageCase{"kitty_twice", PixelProtocol::kitty, {200, 60, 2000, 1200}, 0, 0, 2},
         ImageCase{"sixel_small", PixelProtocol::sixel, {20, 10, 200, 200}, 0, 0, 0},
         ImageCase{"kitty", PixelProtocol::kitty, {100, 30, 1000, 600}, 0, 0, 1},
         ImageCase{"iterm2", PixelProtocol::iterm2, {100, 30, 1000, 600}, 0, 0, 1},
