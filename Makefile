@@ -1,7 +1,8 @@
 # The two commands of the README: `make run` and `make test`. Both set up what is missing first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build test-build sanitize fuzz bench install clean deps-run deps-test deps-fuzz
+.PHONY: run test build test-build sanitize fuzz bench dist install uninstall package clean \
+	deps-run deps-test deps-fuzz deps-package
 
 deps-run:
 	@scripts/setup-deps.sh run
@@ -9,11 +10,13 @@ deps-test:
 	@scripts/setup-deps.sh test
 deps-fuzz:
 	@scripts/setup-deps.sh fuzz
+deps-package:
+	@scripts/setup-deps.sh package
 
 # Configuring again is quick and picks up libraries installed since the last time.
 build: deps-run
 	cmake --preset default >/dev/null
-	cmake --build --preset default --target tallymoor -j $(JOBS)
+	cmake --build --preset default --target tallymoor tallymoor-exact -j $(JOBS)
 
 run: build
 	./build/tallymoor
@@ -43,8 +46,29 @@ bench: deps-test
 	cmake --build --preset release --target tallymoor_bench -j $(JOBS)
 	./build-release/tallymoor_bench
 
-install: build
-	cmake --install build
+# What a user installs: the programs alone, optimised, installed stripped under PREFIX, inside
+# DESTDIR when it is set (a staging directory). Every file installed is added, with its DESTDIR,
+# to build-dist/installed-files.txt, and uninstall removes exactly those files.
+PREFIX ?= /usr/local
+INSTALLED = build-dist/installed-files.txt
+dist: deps-run
+	cmake --preset dist >/dev/null
+	cmake --build --preset dist -j $(JOBS)
+
+install: dist
+	DESTDIR="$(DESTDIR)" cmake --install build-dist --prefix "$(PREFIX)" --strip
+	{ [ ! -f $(INSTALLED) ] || cat $(INSTALLED); \
+	  sed 's|^|$(DESTDIR)|' build-dist/install_manifest.txt; } | sort -u > $(INSTALLED).new
+	mv $(INSTALLED).new $(INSTALLED)
+
+uninstall:
+	cmake -DMANIFEST=$(INSTALLED) -DDESTDIR= -P packaging/uninstall.cmake
+
+# The Debian package, in build-dist/package/.
+package: deps-package
+	cmake --preset dist >/dev/null
+	cmake --build --preset dist -j $(JOBS)
+	cpack --preset dist
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-release
+	rm -rf build build-sanitize build-fuzz build-release build-dist build-plain-gcc build-plain-clang

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "control/run_state.h"
+#include "core/run_state.h"
 #include "platform/display/display.h"
 #include "platform/display/terminal_presenter.h"
 #include "presentation/results_chart.h"

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/console/backend.h"
 #include "platform/console/console.h"
 #include "platform/console/number_scan.h"
 #include "tests/support/scripted_console.h"
@@ -60,6 +62,41 @@ void BM_DialogueReads(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_DialogueReads)->Unit(benchmark::kMicrosecond);
+
+// The real device taking keys from a pipe: four megabytes of type-ahead, a key at a time. Each
+// key taken must cost the same however much input is still queued behind it.
+void BM_PipeKeys(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0));
+    const std::string input(bytes, 'x');
+    const int saved = dup(STDIN_FILENO);
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("pipe");
+            break;
+        }
+        dup2(fds[0], STDIN_FILENO);
+        close(fds[0]);
+        std::thread writer([fd = fds[1], &input] {
+            for (std::size_t at = 0; at < input.size();) {
+                const ssize_t n = write(fd, input.data() + at, input.size() - at);
+                if (n <= 0) break;
+                at += static_cast<std::size_t>(n);
+            }
+            close(fd);
+        });
+        const auto device = pc::detail::make_terminal_backend();
+        std::size_t keys = 0;
+        while (device->read_key(false))
+            ++keys;
+        writer.join();
+        if (keys != bytes) state.SkipWithError("keys lost");
+    }
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_PipeKeys)->Arg(64 << 10)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
 // The real program on pipes: the title, one run with its chart, the closing screens.
 void BM_PipedSession(benchmark::State& state) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "control/main_loop.h"
-#include "control/run_state.h"
-#include "simulation/card_source.h"
+#include "core/card_source.h"
+#include "core/run_state.h"
 #include "simulation/hands.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "control/run_state.h"
+#include "core/run_state.h"
 #include "platform/display/display.h"
 #include "platform/display/presenter.h"
 #include "presentation/video_setup.h"

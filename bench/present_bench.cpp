@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "control/run_state.h"
+#include "core/run_state.h"
 #include "platform/display/display.h"
 #include "platform/display/terminal_encoders.h"
 #include "platform/display/terminal_presenter.h"

@@ -1,12 +1,12 @@
 #include "control/main_loop.h"
 
 #include "control/io_card.h"
+#include "core/card_source.h"
 #include "evaluation/action.h"
 #include "evaluation/stand.h"
 #include "platform/console/console.h"
 #include "presentation/results_chart.h"
 #include "presentation/video_setup.h"
-#include "simulation/card_source.h"
 #include "simulation/hands.h"
 
 namespace tallymoor {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "simulation/card_source.h"
+#include "core/card_source.h"
 
 namespace tallymoor {
 namespace {
@@ -68,14 +68,23 @@ void playhit(RunState& rs) {
 
     // The pairing scored a player 21 against a dealer blackjack as a tie; take out as many ties
     // as such meetings are expected.
-    const double expected = static_cast<double>(rs.phist[21]) / static_cast<double>(rs.nhand) *
-                            static_cast<double>(rs.dbj);
+    // With no hands there are no meetings, as the passes with no hands tally nothing.
+    const double expected = rs.nhand == 0 ? 0.0
+                                          : static_cast<double>(rs.phist[21]) /
+                                                static_cast<double>(rs.nhand) *
+                                                static_cast<double>(rs.dbj);
     const int16_t bjdc = wrap16(static_cast<int32_t>(std::trunc(expected)));
     rs.ntie = wrap16(rs.ntie - bjdc);
     if (rs.ntie < 0) rs.ntie = 0;
 }
 
 void evifhit(RunState& rs) {
+    // No hands value no action: the EV stays 0, as the chart's values do after passes of no
+    // hands, rather than a quotient of nothing by nothing.
+    if (rs.nhand == 0) {
+        rs.evhit = 0.0f;
+        return;
+    }
     const double nhand = rs.nhand;
     const bool natural = static_cast<uint16_t>(rs.pbj) == rs.nhand;
 

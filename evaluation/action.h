@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "control/run_state.h"
+#include "core/run_state.h"
 
 namespace tallymoor {
 

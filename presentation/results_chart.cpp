@@ -1,5 +1,7 @@
 #include "presentation/results_chart.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "presentation/chart.h"
@@ -13,8 +15,19 @@ void set_title(pc::titletype& t, const char* text) {
     t.title.back() = '\0';
 }
 
+// The player series is striped so that it reads apart from the dealer's solid bars even where
+// both come out in one colour; the dealer keeps the palette's plain fill.
+constexpr std::array<uint8_t, 8> kPlayerStripes = {0x99, 0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33};
+constexpr std::size_t kPlayerSeries = 1; // palette entries 1 and 2 are the two series
+// The chart stands in a fixed window of the 640x480 screen; the read-out goes beside it, at
+// column 50 of rows 10 to 14, where the chart leaves the cells empty.
+constexpr int16_t kWindowLeft = 20, kWindowTop = 20, kWindowRight = 619, kWindowBottom = 459;
+constexpr int16_t kReadoutColumn = 50;
+constexpr int16_t kReadoutColour = 2;
+constexpr int16_t kMainTitleColour = 3, kSubtitleColour = 4;
+
 void readout(int16_t row, const char* text) {
-    pc::_settextposition(row, 50);
+    pc::_settextposition(row, kReadoutColumn);
     pc::_outtext(text);
 }
 
@@ -27,24 +40,24 @@ int16_t results_chart(const RunState& rs) {
     pc::_pg_initchart();
     pc::palettetype palette_struct{};
     pc::_pg_getpalette(palette_struct);
-    palette_struct[1].fill = {0x99, 0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33};
+    palette_struct[kPlayerSeries].fill = kPlayerStripes;
     pc::_pg_setpalette(palette_struct);
 
     pc::chartsetup env{};
     pc::_pg_defaultchart(env, pc::_PG_BARCHART, pc::_PG_PLAINBARS);
     set_title(env.maintitle, "Tallymoor");
-    env.maintitle.titlecolor = 3;
-    env.maintitle.justify = 2;
+    env.maintitle.titlecolor = kMainTitleColour;
+    env.maintitle.justify = pc::_PG_CENTER;
     set_title(env.subtitle, "Players Hand Vs Dealers Upcard");
-    env.subtitle.titlecolor = 4;
-    env.subtitle.justify = 2;
+    env.subtitle.titlecolor = kSubtitleColour;
+    env.subtitle.justify = pc::_PG_CENTER;
     set_title(env.yaxis.axistitle, "Histogram of Hands");
     set_title(env.xaxis.axistitle, "Percentage");
     env.chartwindow.border = 0;
-    env.chartwindow.x1 = 20;
-    env.chartwindow.x2 = 619;
-    env.chartwindow.y1 = 20;
-    env.chartwindow.y2 = 459;
+    env.chartwindow.x1 = kWindowLeft;
+    env.chartwindow.x2 = kWindowRight;
+    env.chartwindow.y1 = kWindowTop;
+    env.chartwindow.y2 = kWindowBottom;
 
     return pc::_pg_chartms(env, category, rs.hvalues.data(), kSeries, kCategories, kCategories,
                            serieslabels);
@@ -59,8 +72,8 @@ void graf_hi(RunState& rs) {
 
     char* buf = rs.textbuf.data();
     const std::size_t n = rs.textbuf.size();
-    pc::_settextposition(10, 50);
-    pc::_settextcolor(2);
+    pc::_settextposition(10, kReadoutColumn);
+    pc::_settextcolor(kReadoutColour);
     pc::format_text(buf, n, "Dealers Upcard %d", rs.upcard);
     pc::_outtext(buf);
     pc::format_text(buf, n, "Your Hand %d %d", rs.card1, rs.card2);
@@ -70,7 +83,7 @@ void graf_hi(RunState& rs) {
     pc::format_text(buf, n, "EV stand %2.2f", static_cast<double>(rs.evstand));
     readout(13, buf);
 
-    pc::_settextposition(14, 50);
+    pc::_settextposition(14, kReadoutColumn);
     pc::write_text(action_word(rs.choice));
 
     pc::getch();

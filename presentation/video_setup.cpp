@@ -43,11 +43,12 @@ constexpr ScreenLine kStrategy[] = {
     {25, kHitAnyKey},
 };
 
+// The about screen's own lines: the program's name and the game it plays.
 constexpr ScreenLine kAbout[] = {
     {10, "                                            "},
-    {11, "Tallymoor Blackjack Advisor                 "},
-    {12, "Moorside Lane, Counting House               "},
-    {13, "Tallymoor                                   "},
+    {11, "Tallymoor: infinite deck, no peek,          "},
+    {12, "dealer stands on every 17, blackjack 3 to 2,"},
+    {13, "double = one card, split = one hand per bet "},
     {18, "Every figure is an estimate from 4000 hands "},
     {20, kHitAnyKey},
 };
@@ -81,24 +82,31 @@ template <std::size_t N> void plate(const RunState& rs, const ScreenLine (&lines
     }
 }
 
+// The graphics mode for each adapter; an adapter missing here has none the program can use.
+struct AdapterMode {
+    int16_t adapter;
+    int16_t mode;      // with any monitor but a monochrome one
+    int16_t mono_mode; // with a monochrome monitor
+};
+// clang-format off
+//   adapter    mode  on a monochrome monitor
+constexpr AdapterMode kAdapterModes[] = {
+    {pc::_CGA,   6,    6},   // 640x200, 2 colours
+    {pc::_EGA,  16,   15},   // 640x350, 16 colours; 4 shades of one on a monochrome monitor
+    {pc::_OEGA, 16,   15},
+    {pc::_VGA,  18,   18},   // 640x480, 16 colours
+    {pc::_MCGA, 18,   18},
+    {pc::_OVGA, 18,   18},
+    {pc::_HGC,   8,    8},   // 720x348, 2 colours
+    {pc::_OCGA, 64,   64},   // 640x400, 2 colours
+};
+// clang-format on
+
+// 0 when the adapter has no mode the program can use.
 int16_t mode_for(const pc::videoconfig& vc) {
-    switch (vc.adapter) {
-    case 2:
-        return 6;
-    case 4:
-    case 68:
-        return vc.monitor == 1 ? 15 : 16;
-    case 8:
-    case 16:
-    case 72:
-        return 18;
-    case 32:
-        return 8;
-    case 66:
-        return 64;
-    default:
-        return 0;
-    }
+    for (const AdapterMode& m : kAdapterModes)
+        if (m.adapter == vc.adapter) return vc.monitor == pc::_MONO ? m.mono_mode : m.mode;
+    return 0;
 }
 
 } // namespace

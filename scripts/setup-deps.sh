@@ -3,6 +3,7 @@
 #   scripts/setup-deps.sh run    what building and starting the program needs
 #   scripts/setup-deps.sh test   the above plus the test, benchmark and tool dependencies
 #   scripts/setup-deps.sh fuzz   the above plus clang for the fuzzing build
+#   scripts/setup-deps.sh package   what building the program needs, plus the Debian package tools
 set -euo pipefail
 
 run_pkgs=(g++ make cmake pkg-config gzip libchafa-dev libglib2.0-dev zlib1g-dev console-setup-linux)
@@ -12,14 +13,18 @@ test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev li
 test_pkgs+=(xvfb xauth x11-utils xdotool imagemagick tesseract-ocr tesseract-ocr-eng
             python3 python3-numpy python3-pil xterm xfonts-base fonts-dejavu-core mlterm
             rxvt-unicode kitty sakura tmux libgl1-mesa-dri)
+test_pkgs+=(mandoc groff-base) # the manual pages' checks
 fuzz_pkgs=(clang libclang-rt-dev)
+# dpkg-shlibdeps works out the package's dependencies; CPack needs file to find the programs.
+package_pkgs=(dpkg-dev file)
 
 want=("${run_pkgs[@]}")
 case "${1:-run}" in
 run) ;;
 test) want+=("${test_pkgs[@]}") ;;
 fuzz) want+=("${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
-*) echo "usage: $0 run|test|fuzz" >&2; exit 2 ;;
+package) want+=("${package_pkgs[@]}") ;;
+*) echo "usage: $0 run|test|fuzz|package" >&2; exit 2 ;;
 esac
 
 missing=()

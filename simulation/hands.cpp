@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "simulation/card_source.h"
+#include "core/card_source.h"
 
 namespace tallymoor {
 namespace {

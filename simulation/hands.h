@@ -1,6 +1,6 @@
 #pragma once
 // The dealer pass and the player pass of one run.
-#include "control/run_state.h"
+#include "core/run_state.h"
 
 namespace tallymoor {
 

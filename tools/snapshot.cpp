@@ -12,7 +12,9 @@
 //
 // The pictures of the README:
 //   tallymoor_snapshot -f 1 -o docs/title.png x
-//   tallymoor_snapshot -f 2 -o docs/chart.png '10\n6\n10\nhxq'
+//   tallymoor_snapshot -f 2 -o docs/chart.png ' 10\n6\n10\nh\r q  '
+//
+// The first byte answers the title screen's key wait, so the position's lines start after it.
 #include <png.h>
 
 #include <cerrno>
@@ -28,40 +30,11 @@
 
 #include "control/main_loop.h"
 #include "platform/console/console.h"
-#include "platform/console/keystroke.h"
+#include "platform/console/scripted_backend.h"
 #include "platform/display/display.h"
 #include "platform/display/presenter.h"
 
 namespace {
-
-// The session's input as one byte string: lines for the number reads, keystrokes for the key
-// reads, each taken from where the last read stopped. Output is kept quiet.
-class ScriptBackend : public pc::ConsoleBackend {
-  public:
-    explicit ScriptBackend(std::string input) : in_(std::move(input)) {}
-    void write(std::string_view) override {}
-    bool read_line(std::string& line) override {
-        line.clear();
-        if (pos_ >= in_.size()) return false;
-        const std::size_t nl = in_.find('\n', pos_);
-        const std::size_t end = nl == std::string::npos ? in_.size() : nl + 1;
-        line.assign(in_, pos_, end - pos_);
-        pos_ = end;
-        return true;
-    }
-    std::optional<std::string> read_key(bool) override {
-        const std::size_t n = pc::keystroke_length(std::string_view(in_).substr(pos_), true);
-        if (n == 0) return std::nullopt;
-        std::string key = in_.substr(pos_, n);
-        pos_ += n;
-        return key;
-    }
-    [[noreturn]] void end_of_input() override { throw pc::EndOfInput{}; }
-
-  private:
-    std::string in_;
-    std::size_t pos_ = 0;
-};
 
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -204,7 +177,7 @@ int main(int argc, char** argv) {
     if (!input)
         input.emplace(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
 
-    pc::install_console_backend(std::make_unique<ScriptBackend>(*input));
+    pc::install_console_backend(std::make_unique<pc::ScriptedBackend>(*input));
     auto owned = std::make_unique<pc::MemoryPresenter>();
     pc::MemoryPresenter& memory = *owned;
     pc::install_presenter(std::move(owned));

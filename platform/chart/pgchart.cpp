@@ -177,7 +177,7 @@ std::string_view label_text(const char* const* labels, int i) {
 
 // A nice number rounded up from values near the float limit may lie beyond it.
 float to_float(double v) {
-    constexpr double kMax = std::numeric_limits<float>::max();
+    constexpr double kMax = static_cast<double>(std::numeric_limits<float>::max());
     return static_cast<float>(std::clamp(v, -kMax, kMax));
 }
 

@@ -66,6 +66,10 @@ struct chartsetup {
     legendtype legend;
 };
 
+// Title justification.
+constexpr int16_t _PG_LEFT = 1;
+constexpr int16_t _PG_CENTER = 2;
+constexpr int16_t _PG_RIGHT = 3;
 constexpr int16_t _PG_BARCHART = 1;
 constexpr int16_t _PG_PLAINBARS = 1;
 constexpr int16_t _PG_STACKEDBARS = 2;

@@ -6,8 +6,7 @@ namespace pc {
 namespace {
 
 constexpr char kEsc = '\x1b';
-// A terminal never sends a longer sequence; a runaway one is cut here.
-constexpr std::size_t kMaxSequence = 32;
+constexpr uint8_t kCsi8 = 0x9B; // the 8-bit form of ESC [
 
 uint8_t byte(std::string_view s, std::size_t i) {
     return static_cast<uint8_t>(s[i]);
@@ -25,19 +24,29 @@ std::size_t utf8_length(uint8_t lead) {
     return 0;
 }
 
+bool is_final_byte(uint8_t b) {
+    return b >= 0x40 && b <= 0x7E;
+}
+bool is_parameter_byte(uint8_t b) { // parameter (0x30..0x3F) or intermediate (0x20..0x2F)
+    return b >= 0x20 && b <= 0x3F;
+}
+
+// Length of the control sequence whose parameters begin at `start`: up to and with its final
+// byte, or up to a byte that can be no part of it (the sequence is malformed and ends before
+// it). 0 while it may go on.
+std::size_t control_sequence_length(std::string_view p, std::size_t start, bool final) {
+    for (std::size_t i = start; i < p.size(); ++i) {
+        const uint8_t b = byte(p, i);
+        if (is_final_byte(b)) return i + 1;
+        if (!is_parameter_byte(b)) return i;
+    }
+    return final ? p.size() : 0;
+}
+
 std::size_t escape_length(std::string_view p, bool final) {
     if (p.size() < 2) return final ? p.size() : 0;
     const uint8_t second = byte(p, 1);
-    if (second == '[') {
-        // Parameter and intermediate bytes 0x20..0x3F, then one final byte 0x40..0x7E.
-        for (std::size_t i = 2; i < p.size() && i < kMaxSequence; ++i) {
-            const uint8_t b = byte(p, i);
-            if (b >= 0x40 && b <= 0x7E) return i + 1;
-            if (b < 0x20 || b > 0x3F) return i; // malformed: the sequence ends before it
-        }
-        if (p.size() >= kMaxSequence) return kMaxSequence;
-        return final ? p.size() : 0;
-    }
+    if (second == '[') return control_sequence_length(p, 2, final);
     if (second == 'O') {
         if (p.size() >= 3) return 3;
         return final ? p.size() : 0;
@@ -52,6 +61,9 @@ std::size_t keystroke_length(std::string_view pending, bool final) {
     if (pending.empty()) return 0;
     const uint8_t lead = byte(pending, 0);
     if (lead == kEsc) return escape_length(pending, final);
+    if (lead == kCsi8) return control_sequence_length(pending, 1, final);
+    if (lead == 0xC2 && pending.size() >= 2 && byte(pending, 1) == kCsi8)
+        return control_sequence_length(pending, 2, final);
     const std::size_t want = utf8_length(lead);
     if (want == 0) return 1;
     for (std::size_t i = 1; i < want; ++i) {
@@ -83,12 +95,29 @@ std::string key_echo(std::string_view keystroke) {
     return std::string(keystroke);
 }
 
+std::size_t csi_introducer_length(std::string_view p) {
+    if (p.size() >= 2 && p[0] == kEsc && p[1] == '[') return 2;
+    if (!p.empty() && byte(p, 0) == kCsi8) return 1;
+    if (p.size() >= 2 && byte(p, 0) == 0xC2 && byte(p, 1) == kCsi8) return 2;
+    return 0;
+}
+
 bool is_terminal_reply(std::string_view k) {
-    if (k.size() < 4 || k[0] != '\x1b' || k[1] != '[') return false;
-    const char last = k.back();
-    if (last == 'c') return k[2] == '?' || k[2] == '>';
-    if (last == 't') return k.substr(2, 2) == "6;";
-    return false;
+    const std::size_t intro = csi_introducer_length(k);
+    if (intro == 0 || k.size() <= intro) return false;
+    const std::string_view body = k.substr(intro);
+    const auto first = static_cast<uint8_t>(body.front());
+    const auto last = static_cast<uint8_t>(body.back());
+    if (!is_final_byte(last)) return true;           // cut off: parameters and no final byte
+    if (first >= 0x3C && first <= 0x3F) return true; // private: < = > ?
+    // Window reports (cell size 6, text area 4 and 8, ...) begin with a digit and end in t.
+    return last == 't' && body.size() > 1 && first >= '0' && first <= '9';
+}
+
+std::string seven_bit_reply(std::string_view reply) {
+    const std::size_t intro = csi_introducer_length(reply);
+    if (intro == 0) return std::string(reply);
+    return "\x1b[" + std::string(reply.substr(intro));
 }
 
 } // namespace pc

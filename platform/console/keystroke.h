@@ -6,14 +6,26 @@
 
 namespace pc {
 
-// Bytes of the first keystroke in `pending`: one byte, an escape sequence (CSI, SS3, or Esc with
-// one more character as Alt does), or one UTF-8 character. 0 means more bytes are needed to
-// tell; once no more will come in time (`final`), whatever has arrived is one keystroke.
+// Bytes of the first keystroke in `pending`: one byte, an escape sequence (CSI in its 7-bit
+// form ESC [ or its 8-bit form, alone or UTF-8 encoded; SS3; or Esc with one more character as
+// Alt does), or one UTF-8 character. 0 means more bytes are needed to tell; once no more will
+// come in time (`final`), whatever has arrived is one keystroke. A control sequence runs to its
+// final byte however long it is: its parameters are never cut off into typed characters.
 std::size_t keystroke_length(std::string_view pending, bool final);
 
-// A terminal's late answer to one of our queries (device attributes "ESC [ ? ... c" or
-// "ESC [ > ... c", cell size "ESC [ 6 ; h ; w t") rather than a key: no keyboard sends these.
+// Length of the control sequence introducer `pending` begins with (ESC [, or the 8-bit CSI
+// alone or UTF-8 encoded); 0 when it begins with none.
+std::size_t csi_introducer_length(std::string_view pending);
+
+// Not a key but the terminal talking: an answer to one of our queries (device attributes
+// "CSI ? ... c" or "CSI > ... c", a window report such as the cell size "CSI 6 ; h ; w t"),
+// any other control sequence with a private parameter ("CSI ? ...", "CSI < ...": no keyboard
+// sends those), in either form of CSI; or what a cut-off one leaves, parameters with no final
+// byte. None of these is ever taken for a key.
 bool is_terminal_reply(std::string_view keystroke);
+
+// A terminal's answer in the 7-bit form: an 8-bit CSI becomes ESC [.
+std::string seven_bit_reply(std::string_view reply);
 
 // What the echo of a key shows: a printable ASCII or UTF-8 character as itself, nothing for
 // Enter, and caret notation of the first byte (^C, ^[, ^?) for every other key, so that no raw

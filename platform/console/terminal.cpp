@@ -6,7 +6,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <new>
+#include <poll.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace pc::term {
@@ -14,6 +19,7 @@ namespace {
 
 // Everything here is read by signal handlers, so it is plain static data set up once.
 bool g_started = false;
+pid_t g_started_in = 0; // the process that read the terminal facts below
 bool g_tty = false;
 struct termios g_user {};
 volatile std::sig_atomic_t g_mode = static_cast<int>(Mode::user);
@@ -24,6 +30,7 @@ bool g_out_tty = false;
 volatile std::sig_atomic_t g_resized = 0;
 volatile std::sig_atomic_t g_resumed = 0;
 void (*g_at_exit)() = nullptr;
+unsigned g_wait_serial = 0; // key waits begun; not for the handlers
 
 struct termios settings_for(Mode m) {
     struct termios t = g_user;
@@ -32,9 +39,13 @@ struct termios settings_for(Mode m) {
         break;
     case Mode::line:
         t.c_lflag |= ICANON | ECHO;
+        // Enter ends the line as in a terminal's default mode, whatever the user's CR handling.
+        t.c_iflag |= ICRNL;
+        t.c_iflag &= ~static_cast<tcflag_t>(IGNCR | INLCR);
         break;
     case Mode::key:
         t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+        t.c_iflag &= ~static_cast<tcflag_t>(IGNCR); // Enter is a key the prompts ask for
         t.c_cc[VMIN] = 1;
         t.c_cc[VTIME] = 0;
         break;
@@ -46,6 +57,34 @@ bool in_foreground() {
     return tcgetpgrp(STDIN_FILENO) == getpgrp();
 }
 
+// The terminal the settings and the restore sequence belong to: standard input when it is one,
+// else standard output (piped input, a terminal's screen); -1 when neither is.
+int g_term_fd = -1;
+// A description of its own for the terminal, non-blocking: a restore must finish even when the
+// terminal takes no output (Ctrl-S, a stalled link, a reader that stopped), and the user's own
+// description, shared with the shell, keeps its flags. Without /proc, standard output itself,
+// written only when poll finds room.
+int g_restore_fd = -1;
+
+// How long a restore may spend writing to a terminal that does not take its bytes. The user
+// is ending the program; a terminal that cannot be reached is given up on after this.
+constexpr int kRestoreWriteMs = 200;
+
+// Whether the terminal belongs to another process group: a job in the background, whose
+// terminal is the shell's. Touching it would stop us with SIGTTOU, and the settings are the
+// shell's to keep. A terminal that is no controlling one (or has gone) is nobody's job.
+bool in_background() {
+    if (g_term_fd < 0) return false;
+    const pid_t fg = tcgetpgrp(g_term_fd);
+    return fg > 0 && fg != getpgrp();
+}
+
+long long now_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
 // Async-signal-safe: tcsetattr and write only.
 void apply(Mode m) {
     if (!g_tty) return;
@@ -53,30 +92,48 @@ void apply(Mode m) {
     tcsetattr(STDIN_FILENO, TCSANOW, &t);
 }
 
-void write_all(int fd, const char* p, std::size_t n) {
+// Writes what the descriptor takes before `deadline_ms`, then gives up. Async-signal-safe.
+void write_until(int fd, const char* p, std::size_t n, long long deadline_ms) {
     while (n > 0) {
+        const long long left = deadline_ms - now_ms();
+        if (left <= 0) return;
+        pollfd pf{fd, POLLOUT, 0};
+        const int r = poll(&pf, 1, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0 || (pf.revents & (POLLERR | POLLHUP | POLLNVAL))) return;
         const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
+        if (w < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (w <= 0) return;
         p += w;
         n -= static_cast<std::size_t>(w);
     }
 }
 
-void restore_now() {
+void write_to_terminal(const char* p, std::size_t n, long long deadline_ms) {
+    write_until(g_restore_fd >= 0 ? g_restore_fd : STDOUT_FILENO, p, n, deadline_ms);
+}
+
+void restore_until(long long deadline_ms) {
     const int saved = errno;
-    const auto len = static_cast<std::size_t>(g_restore_len);
-    if (len > 0) write_all(STDOUT_FILENO, g_restore_seq, len);
-    if (g_tty) tcsetattr(STDIN_FILENO, TCSANOW, &g_user);
+    if (!in_background()) {
+        const auto len = static_cast<std::size_t>(g_restore_len);
+        if (len > 0 && g_out_tty) write_to_terminal(g_restore_seq, len, deadline_ms);
+        if (g_tty) tcsetattr(STDIN_FILENO, TCSANOW, &g_user);
+    }
     errno = saved;
+}
+
+void restore_now() {
+    restore_until(now_ms() + kRestoreWriteMs);
 }
 
 // restore_now for good: the program will write nothing more.
 void restore_for_end() {
     const int saved = errno;
-    if (g_line_open && g_out_tty) write_all(STDOUT_FILENO, "\r\n", 2);
+    const long long deadline = now_ms() + kRestoreWriteMs;
+    if (g_line_open && g_out_tty && !in_background()) write_to_terminal("\r\n", 2, deadline);
     g_line_open = 0;
-    restore_now();
+    restore_until(deadline);
     errno = saved;
 }
 
@@ -88,10 +145,81 @@ void install(int sig, void (*handler)(int)) {
     sigaction(sig, &sa, nullptr);
 }
 
-void on_fatal(int sig) {
+// What each ending signal did before we came: the default action, or a handler of a
+// sanitizer's, which still gets its say once the terminal is restored.
+struct sigaction g_before[NSIG];
+
+// The signals whose default action ends the process. SIGKILL cannot be caught; 32 and 33 are
+// the C library's own.
+bool ends_process(int sig) {
+    switch (sig) {
+    case SIGHUP:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGILL:
+    case SIGTRAP:
+    case SIGABRT:
+    case SIGBUS:
+    case SIGFPE:
+    case SIGUSR1:
+    case SIGSEGV:
+    case SIGUSR2:
+    case SIGPIPE:
+    case SIGALRM:
+    case SIGTERM:
+#ifdef SIGSTKFLT
+    case SIGSTKFLT:
+#endif
+    case SIGXCPU:
+    case SIGXFSZ:
+    case SIGVTALRM:
+    case SIGPROF:
+    case SIGIO:
+#ifdef SIGPWR
+    case SIGPWR:
+#endif
+    case SIGSYS:
+        return true;
+    default:
+        return sig >= SIGRTMIN && sig <= SIGRTMAX;
+    }
+}
+
+bool is_fault(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL;
+}
+
+// Restores the terminal, then ends by the same signal as it would have without us: the shell
+// sees the true status, and a core is dumped where the signal dumps one and the user allows it.
+void on_fatal(int sig, siginfo_t* info, void*) {
     restore_for_end();
-    signal(sig, SIG_DFL);
-    raise(sig); // delivered, with the default action, once this handler returns
+    sigaction(sig, &g_before[sig], nullptr);
+    // A fault the processor raised comes again when the faulting instruction is retried, now
+    // to the default action (or to the sanitizer, which reports where it happened).
+    if (is_fault(sig) && info && info->si_code > 0) return;
+    // Every other signal stays blocked, so this one, and no other, ends the process.
+    sigset_t only;
+    sigfillset(&only);
+    sigdelset(&only, sig);
+    sigprocmask(SIG_SETMASK, &only, nullptr);
+    raise(sig);
+    _exit(128 + sig); // a handler that was there before returned
+}
+
+// Uncaught exceptions (a failed allocation among them) end here instead of in abort.
+[[noreturn]] void on_terminate() {
+    const char* what = "internal error";
+    if (const std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::bad_alloc&) {
+            what = "out of memory";
+        } catch (const std::exception& x) {
+            what = x.what();
+        } catch (...) {
+        }
+    }
+    fail(what, nullptr);
 }
 
 void on_tstp(int) {
@@ -128,21 +256,74 @@ void exit_hook() {
     restore_for_end();
 }
 
+// A stack for the handlers when the program's own has overflowed (a fault from deep recursion).
+alignas(16) char g_alt_stack[64 * 1024];
+
+void install_fatal_handlers() {
+    stack_t ss{};
+    if (sigaltstack(nullptr, &ss) == 0 && (ss.ss_flags & SS_DISABLE)) {
+        ss.ss_sp = g_alt_stack;
+        ss.ss_size = sizeof g_alt_stack;
+        ss.ss_flags = 0;
+        sigaltstack(&ss, nullptr);
+    }
+    struct sigaction sa {};
+    sa.sa_sigaction = on_fatal;
+    // Nothing else runs while the terminal is restored; SIGTTOU above all must not stop it.
+    sigfillset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (!ends_process(sig) || sigaction(sig, nullptr, &g_before[sig]) != 0) continue;
+        // A signal the user's shell ignores (nohup, a background job, SIGPIPE for a writer
+        // that checks its errors) stays ignored.
+        if (!(g_before[sig].sa_flags & SA_SIGINFO) && g_before[sig].sa_handler == SIG_IGN) continue;
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
 } // namespace
 
+[[noreturn]] void fail(const char* what, const char* detail) {
+    restore_for_end();
+    // After the restore, so that a picture taken away does not take the message with it.
+    char line[512];
+    std::size_t n = 0;
+    for (const char* part : {"tallymoor: ", what, detail ? ": " : nullptr, detail, "\n"}) {
+        for (const char* c = part; c && *c && n < sizeof line - 1; ++c)
+            line[n++] = *c;
+    }
+    if (line[n - 1] != '\n') line[n++] = '\n'; // cut short: still one whole line
+    write_until(STDERR_FILENO, line, n, now_ms() + kRestoreWriteMs);
+    _exit(1);
+}
+
 void start(void (*at_exit)()) {
-    if (g_started) return;
+    // The terminal facts belong to a process: a child made by fork after the start reads its
+    // own standard streams again, and keeps the handlers it inherited.
+    if (g_started && g_started_in == getpid()) return;
+    const bool handlers_installed = g_started;
     g_started = true;
+    g_started_in = getpid();
     g_at_exit = at_exit;
+    if (g_restore_fd >= 0) {
+        close(g_restore_fd);
+        g_restore_fd = -1;
+    }
     g_tty = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &g_user) == 0;
     g_out_tty = isatty(STDOUT_FILENO) == 1;
-    // A signal the user's shell ignores (nohup, a background job) stays ignored. Ctrl-\ and a
-    // reader that goes away end the program as surely as Ctrl-C, so they restore too.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-        struct sigaction old {};
-        sigaction(sig, nullptr, &old);
-        if (old.sa_handler != SIG_IGN) install(sig, on_fatal);
+    g_term_fd = g_tty ? STDIN_FILENO : g_out_tty ? STDOUT_FILENO : -1;
+    if (g_out_tty) {
+        g_restore_fd = open("/proc/self/fd/1", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        // Kept clear of the standard descriptors, should one of them be closed.
+        if (g_restore_fd >= 0 && g_restore_fd <= STDERR_FILENO) {
+            const int moved = fcntl(g_restore_fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+            close(g_restore_fd);
+            g_restore_fd = moved;
+        }
     }
+    if (handlers_installed) return;
+    install_fatal_handlers();
+    std::set_terminate(on_terminate);
     struct sigaction old {};
     sigaction(SIGTSTP, nullptr, &old);
     if (old.sa_handler != SIG_IGN) install(SIGTSTP, on_tstp);
@@ -171,9 +352,13 @@ void restore() {
 
 void set_restore_sequence(std::string_view bytes) {
     const std::size_t n = std::min(bytes.size(), sizeof g_restore_seq - 1);
-    // The handlers may read the buffer at any moment: hide it while it changes.
+    // The handlers may read the buffer at any moment: hide it while it changes. The fences
+    // keep the compiler from moving the copy past either store of the length, which a handler
+    // on this thread would otherwise be free to see out of order.
     g_restore_len = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     if (n > 0) std::memcpy(g_restore_seq, bytes.data(), n);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     g_restore_len = static_cast<std::sig_atomic_t>(n);
 }
 
@@ -202,6 +387,11 @@ bool take_resumed() {
 void clear_flags() {
     g_resized = 0;
     g_resumed = 0;
+    ++g_wait_serial;
+}
+
+unsigned wait_serial() {
+    return g_wait_serial;
 }
 
 } // namespace pc::term

@@ -11,16 +11,24 @@ enum class Mode {
     key,  // non-canonical without echo, one byte at a time; signals and output processing stay
 };
 
-// Saves the user's settings (when standard input is a terminal) and installs the handlers of
-// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGTSTP, SIGCONT and SIGWINCH. Once per process; later
-// calls do nothing. `at_exit` runs at normal exit before the settings are restored.
+// Saves the user's settings (when standard input is a terminal) and installs the handlers: every
+// signal whose default action ends the process restores the terminal and then ends the process
+// by that signal; SIGTSTP and SIGCONT hand the terminal over and take it back; SIGWINCH is noted.
+// An uncaught exception ends as `fail` does. Once per process; later calls do nothing.
+// `at_exit` runs at normal exit before the settings are restored.
 void start(void (*at_exit)());
+
+// Ends the program at once with status 1: the terminal restored, then one line on standard
+// error, "tallymoor: what" or "tallymoor: what: detail".
+[[noreturn]] void fail(const char* what, const char* detail);
 
 bool input_is_terminal();
 void enter(Mode mode); // nothing when standard input is no terminal
 Mode current_mode();
 
 // Writes the restore sequence and puts the user's settings back. Safe in a signal handler.
+// Bounded: a terminal that takes no output is given up on after a fraction of a second, and a
+// terminal that belongs to another job (we run in the background) is left to the shell.
 void restore();
 void set_restore_sequence(std::string_view bytes);
 // Whether the program's text on the terminal ends in the middle of a line (a word written
@@ -34,6 +42,9 @@ int eof_char();
 // Set by the handlers, taken (and cleared) by the key wait.
 bool take_resized();
 bool take_resumed();
+// A key wait begins: it shows its frame anyway, so whatever was noted before is done with.
 void clear_flags();
+// Counts the key waits begun, so a redraw noted in one is not carried into the next.
+unsigned wait_serial();
 
 } // namespace pc::term

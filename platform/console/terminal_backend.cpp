@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -18,6 +19,13 @@ namespace {
 // How long the rest of an escape sequence may take to follow its Esc before the Esc is a key
 // of its own.
 constexpr int kEscapeTimeoutMs = 100;
+// Once a control sequence has begun (ESC [, or an 8-bit CSI), how long each of its bytes may
+// take to follow the last. A keyboard sends a sequence at once; a terminal's answer may come in
+// pieces, slowly over a slow line, and must not be broken up into keys by a short wait.
+constexpr int kSequenceGapMs = 500;
+// A control sequence is kept up to this length (a terminal's longest answer is far shorter);
+// bytes of a runaway one past it are read and dropped up to its end, never left for the keys.
+constexpr std::size_t kMaxSequence = 4096;
 // A terminal keeps at most 4095 characters of a line and drops the rest up to its line feed. A
 // file or a pipe has no such limit, and may never end a line at all (/dev/zero): the same cut,
 // further out, keeps memory bounded. Nothing a user types comes near it.
@@ -25,23 +33,91 @@ constexpr std::size_t kMaxLine = 64 * 1024;
 constexpr int kTimedOut = -1;
 constexpr int kEnded = -2;
 
-void write_all(int fd, std::string_view bytes) {
+// Output that cannot be written ends the program: whatever comes after it would be missing
+// from the screen or the file, and a script must not take a cut-off run for a whole one.
+[[noreturn]] void output_failed(int err, bool terminal) {
+    // A terminal that answers EIO has hung up: end as the hang-up itself does, unless the user
+    // asked to outlive one (nohup).
+    if (err == EIO && terminal) {
+        struct sigaction sa {};
+        if (sigaction(SIGHUP, nullptr, &sa) == 0 && sa.sa_handler != SIG_IGN) {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGHUP);
+            sigprocmask(SIG_UNBLOCK, &set, nullptr);
+            std::raise(SIGHUP); // its handler restores what can be and ends the program
+        }
+    }
+    term::fail("cannot write the output", std::strerror(err));
+}
+
+void write_all(int fd, std::string_view bytes, bool terminal) {
     const char* p = bytes.data();
     std::size_t n = bytes.size();
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
         if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return; // the terminal is gone; nothing more can be shown
+        if (w < 0 && errno == EAGAIN) {
+            // Someone made the descriptor non-blocking: wait for room as a blocking one would.
+            pollfd pf{fd, POLLOUT, 0};
+            ::poll(&pf, 1, -1);
+            continue;
+        }
+        if (w <= 0) output_failed(w < 0 ? errno : EIO, terminal);
         p += w;
         n -= static_cast<std::size_t>(w);
     }
 }
 
+// Bytes read but not yet taken, oldest first. Taking a byte moves an index rather than the
+// bytes behind it, so megabytes from a pipe are taken in time proportional to their size.
+class ByteQueue {
+  public:
+    bool empty() const { return head_ == buf_.size(); }
+    unsigned char pop() {
+        const auto b = static_cast<unsigned char>(buf_[head_++]);
+        if (head_ == buf_.size()) clear();
+        return b;
+    }
+    void append(const char* p, std::size_t n) {
+        if (head_ > buf_.size() / 2) { // taken bytes past half: drop them, once in a while
+            buf_.erase(0, head_);
+            head_ = 0;
+        }
+        buf_.append(p, n);
+    }
+    // Puts bytes back in front, to be taken first; where they came from if there is room.
+    void push_front(std::string_view bytes) {
+        if (bytes.empty()) return;
+        if (bytes.size() <= head_) {
+            head_ -= bytes.size();
+            buf_.replace(head_, bytes.size(), bytes);
+        } else {
+            buf_.replace(0, head_, bytes);
+            head_ = 0;
+        }
+    }
+    // Everything not yet taken; the queue is empty afterwards.
+    std::string take_all() {
+        std::string rest = buf_.substr(head_);
+        clear();
+        return rest;
+    }
+
+  private:
+    void clear() {
+        buf_.clear();
+        head_ = 0;
+    }
+    std::string buf_;
+    std::size_t head_ = 0;
+};
+
 class TerminalBackend final : public ConsoleBackend {
   public:
     TerminalBackend() : tty_(term::input_is_terminal()), out_tty_(isatty(STDOUT_FILENO) == 1) {}
 
-    void write(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes); }
+    void write(std::string_view bytes) override { write_all(STDOUT_FILENO, bytes, out_tty_); }
 
     bool read_line(std::string& line) override {
         line.clear();
@@ -76,11 +152,12 @@ class TerminalBackend final : public ConsoleBackend {
     std::string query(std::string_view request, char terminator, int timeout_ms) override {
         if (!tty_ || !out_tty_) return {};
         term::enter(term::Mode::key);
-        write_all(STDOUT_FILENO, request);
+        write_all(STDOUT_FILENO, request, true);
         // Keys typed before the answer are the user's: they stay for the key reads, in order.
-        std::string held = std::move(pending_);
-        pending_.clear();
+        std::string held = pending_.take_all();
         std::string typed, reply;
+        // The answer must begin within timeout_ms; once it has begun it is read to its end,
+        // however long it takes, as long as its bytes keep coming.
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
         bool answered = false;
         while (!answered) {
@@ -90,55 +167,68 @@ class TerminalBackend final : public ConsoleBackend {
             if (left <= 0) break;
             const int b = next_byte(static_cast<int>(left), false);
             if (b < 0) break;
-            if (b != '\x1b') {
-                typed.push_back(static_cast<char>(b));
-                continue;
-            }
-            // An escape sequence: the answer, or a key pressed meanwhile (an arrow, F5) that
+            // An Esc now is most likely the answer, so what follows it may take as long as the
+            // rest of a sequence; it may also be a key pressed meanwhile (an arrow, F5), which
             // must neither be taken for the answer nor swallow the keys after it.
             std::string seq =
-                complete_keystroke("\x1b", std::min(static_cast<int>(left), kEscapeTimeoutMs));
-            if (is_terminal_reply(seq) && seq.back() == terminator) {
-                reply = std::move(seq);
-                answered = true;
-            } else {
+                complete_keystroke(std::string(1, static_cast<char>(b)), kSequenceGapMs);
+            if (!is_terminal_reply(seq)) {
                 typed += seq;
+            } else if (seq.back() == terminator && seq.size() > 1) {
+                reply = seven_bit_reply(seq);
+                answered = true;
             }
+            // Any other answer, or a cut-off one, is no key: dropped.
         }
-        pending_ = held + typed + pending_;
+        pending_.push_front(held + typed);
         return answered ? reply : std::string();
     }
 
   private:
     using Clock = std::chrono::steady_clock;
 
-    // The whole keystroke that `key`, just read, begins: more bytes are waited for up to
-    // timeout_ms each while they can still belong to it; what follows it stays for the next read.
-    std::string complete_keystroke(std::string key, int timeout_ms) {
+    // The whole keystroke that `key`, just read, begins: more bytes are waited for while they
+    // can still belong to it, up to esc_timeout_ms for the byte after an Esc or a UTF-8 lead
+    // byte and up to kSequenceGapMs each inside a control sequence; what follows it stays for
+    // the next read.
+    std::string complete_keystroke(std::string key, int esc_timeout_ms) {
+        bool runaway = false; // past kMaxSequence: the rest is read up to its end and dropped
         for (;;) {
             std::size_t len = keystroke_length(key, false);
             if (len == 0) {
-                const int b = next_byte(timeout_ms, false);
+                const bool in_sequence = csi_introducer_length(key) > 0;
+                const int b = next_byte(in_sequence ? kSequenceGapMs : esc_timeout_ms, false);
                 if (b >= 0) {
-                    key.push_back(static_cast<char>(b));
+                    if (!runaway) {
+                        key.push_back(static_cast<char>(b));
+                    } else if (b < 0x20 || b > 0x3F) {
+                        // The end of the runaway sequence: its final byte, or a byte that
+                        // can be no part of it and stays for the next read.
+                        if (b >= 0x40 && b <= 0x7E)
+                            key.push_back(static_cast<char>(b));
+                        else
+                            pending_.push_front(std::string(1, static_cast<char>(b)));
+                        return key;
+                    }
+                    if (in_sequence && key.size() >= kMaxSequence &&
+                        keystroke_length(key, false) == 0)
+                        runaway = true;
                     continue;
                 }
                 len = keystroke_length(key, true);
             }
-            pending_.insert(0, key, len, std::string::npos);
+            pending_.push_front(std::string_view(key).substr(len));
             key.resize(len);
             return key;
         }
     }
 
     // The next byte of input: kTimedOut after timeout_ms (-1: wait for ever), kEnded at end of
-    // input. During a key wait a resize or a resume is passed on to the display at once.
+    // input. During a key wait a resize or a resume has the display show its frame again: once
+    // the size has settled, at most once a frame interval, and never before a key that is there
+    // to be read, so that a storm of resizes cannot keep the user's keys waiting.
     int next_byte(int timeout_ms, bool key_wait) {
-        if (!pending_.empty()) {
-            const auto b = static_cast<unsigned char>(pending_.front());
-            pending_.erase(0, 1);
-            return b;
-        }
+        if (!pending_.empty()) return pending_.pop();
         if (input_ended_) return kEnded;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
         sigset_t wake, old;
@@ -148,25 +238,26 @@ class TerminalBackend final : public ConsoleBackend {
         for (;;) {
             // Blocked between the flag test and the wait, so no resize slips through.
             sigprocmask(SIG_BLOCK, &wake, &old);
-            const bool resized = key_wait && term::take_resized();
-            const bool resumed = key_wait && term::take_resumed();
-            if (resized || resumed) {
-                sigprocmask(SIG_SETMASK, &old, nullptr);
-                key_wait_resized();
-                continue;
-            }
+            const auto now = Clock::now();
+            if (key_wait) note_redraws(now);
+            const bool redraw = key_wait && redraw_due_;
+            const auto redraw_at = std::max(last_resize_ + kSettle, last_redraw_ + kFrame);
+            auto wake_at = Clock::time_point::max();
+            if (timeout_ms >= 0) wake_at = deadline;
+            if (redraw) wake_at = std::min(wake_at, redraw_at);
             timespec ts{};
             timespec* tsp = nullptr;
-            if (timeout_ms >= 0) {
+            if (wake_at != Clock::time_point::max()) {
                 const auto left =
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now())
-                        .count();
-                if (left <= 0) {
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(wake_at - now).count();
+                if (left <= 0 && !(redraw && now >= redraw_at)) {
                     sigprocmask(SIG_SETMASK, &old, nullptr);
                     return kTimedOut;
                 }
-                ts.tv_sec = static_cast<time_t>(left / 1000000000);
-                ts.tv_nsec = static_cast<long>(left % 1000000000);
+                // A redraw whose turn has come still looks for a key first.
+                const long long wait = std::max<long long>(0, left);
+                ts.tv_sec = static_cast<time_t>(wait / 1000000000);
+                ts.tv_nsec = static_cast<long>(wait % 1000000000);
                 tsp = &ts;
             }
             pollfd p{STDIN_FILENO, POLLIN, 0};
@@ -178,7 +269,14 @@ class TerminalBackend final : public ConsoleBackend {
                 input_ended_ = true;
                 return kEnded;
             }
-            if (r == 0) continue; // the deadline test above decides
+            if (r == 0) {
+                if (redraw && Clock::now() >= redraw_at) {
+                    redraw_due_ = false;
+                    key_wait_resized();
+                    last_redraw_ = Clock::now();
+                }
+                continue; // the deadline test above decides
+            }
             // One byte at a time from a terminal, so that type-ahead stays in the terminal's
             // queue and is echoed (or not) by the mode of the read that takes it.
             char buf[4096];
@@ -194,9 +292,28 @@ class TerminalBackend final : public ConsoleBackend {
         }
     }
 
+    // A resize or a resume since the frame was last shown: the frame is due again. A resize
+    // waits until no other has come for kSettle; any redraw waits kFrame after the last.
+    void note_redraws(Clock::time_point now) {
+        if (redraw_due_ && term::wait_serial() != redraw_serial_) redraw_due_ = false;
+        const bool resized = term::take_resized();
+        const bool resumed = term::take_resumed();
+        if (resized) last_resize_ = now;
+        if (resized || resumed) {
+            redraw_due_ = true;
+            redraw_serial_ = term::wait_serial();
+        }
+    }
+
+    static constexpr auto kSettle = std::chrono::milliseconds(25);
+    static constexpr auto kFrame = std::chrono::milliseconds(33);
+
     bool tty_;
     bool out_tty_;
-    std::string pending_;
+    bool redraw_due_ = false;
+    unsigned redraw_serial_ = 0;
+    Clock::time_point last_resize_{}, last_redraw_{};
+    ByteQueue pending_;
     bool input_ended_ = false;
     bool lines_ended_ = false;
 };

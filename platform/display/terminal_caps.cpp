@@ -25,13 +25,20 @@ bool ends_with(const std::string& s, std::string_view p) {
 
 ColorDepth color_depth(const std::string& term, std::string colorterm) {
     if (term.empty() || term == "dumb") return ColorDepth::none;
+    const bool names_colours = ends_with(term, "-256color") || ends_with(term, "-256colour") ||
+                               ends_with(term, "-16color") || ends_with(term, "-88color") ||
+                               ends_with(term, "-direct");
+    // TERM says what the terminal is; COLORTERM, often inherited from an outer terminal (ssh,
+    // su, a vt100 emulation inside a truecolor one), only says how many colours a colour
+    // terminal takes. A terminal without colour stays without, whatever COLORTERM claims.
+    if (!names_colours &&
+        (ends_with(term, "-mono") || ends_with(term, "-m") || starts_with(term, "vt")))
+        return ColorDepth::none;
     std::transform(colorterm.begin(), colorterm.end(), colorterm.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (colorterm == "truecolor" || colorterm == "24bit" || ends_with(term, "-direct"))
         return ColorDepth::truecolor;
     if (ends_with(term, "-256color") || ends_with(term, "-256colour")) return ColorDepth::c256;
-    if (ends_with(term, "-mono") || ends_with(term, "-m") || starts_with(term, "vt"))
-        return ColorDepth::none;
     if (ends_with(term, "-16color") || ends_with(term, "-88color")) return ColorDepth::c16;
     for (std::string_view t : {"xterm", "alacritty", "foot", "kitty", "wezterm", "contour",
                                "ghostty", "mlterm", "iterm"})

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "control/io_card.h"
+#include "core/card_source.h"
 #include "evaluation/action.h"
 #include "evaluation/stand.h"
 #include "platform/display/display.h"
-#include "simulation/card_source.h"
 #include "simulation/hands.h"
 #include "support/scripted_console.h"
 

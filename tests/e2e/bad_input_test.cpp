@@ -7,11 +7,18 @@
 // report and a failing status, which every case here checks for.
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <random>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 #include <vector>
 
 #include "e2e/program_texts.h"
@@ -367,6 +374,172 @@ TEST(TypedAhead, ALetterOnANumberLineIsNeverTakenForTheActionKey) {
     s.send(" q  ");
     expect_normal_end(s);
 }
+
+// ---- the user's own CR settings -------------------------------------------------------------
+
+struct CrSettings {
+    const char* name;
+    tcflag_t set, clear; // input flags, against the pty's defaults
+};
+
+// clang-format off
+const CrSettings kCrSettings[] = {
+    {"NoIcrnl", 0,     ICRNL}, // stty -icrnl: Enter sends a CR that is no line end
+    {"Igncr",   IGNCR, 0},     // stty igncr: CR thrown away
+    {"Inlcr",   INLCR, ICRNL}, // stty inlcr -icrnl: even Ctrl-J arrives as CR
+};
+// clang-format on
+
+void PrintTo(const CrSettings& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UsersCrSettings : public testing::TestWithParam<CrSettings> {};
+
+// Enter ends a number line as in a terminal's default mode, whatever the user's settings, and
+// those settings are theirs again at the end.
+TEST_P(UsersCrSettings, EnterStillEndsANumberLine) {
+    const CrSettings& c = GetParam();
+    struct termios t {};
+    {
+        PtySession probe; // the pty's defaults, to change as the user did
+        t = probe.initial_tty_settings();
+    }
+    t.c_iflag = (t.c_iflag | c.set) & ~c.clear;
+    PtySession::Options o;
+    o.tty = t;
+    PtySession s(o);
+    ASSERT_TRUE(s.wait_for_key_wait());
+    s.send(" ");
+    expect_wait(s, kFirst, true);
+    s.send("7\r");
+    expect_wait(s, " 2nd card your hand (1,2,...,11) ENTER", true);
+    s.send("5\r10\r");
+    expect_wait(s, kAction, false);
+    s.send("h\r");
+    expect_readout_on_screen(s, 10, 7, 5);
+    s.send(" ");
+    expect_wait(s, kQuit, false);
+    s.send("q  ");
+    expect_normal_end(s);
+    const struct termios end = s.tty_settings();
+    EXPECT_EQ(end.c_iflag, s.initial_tty_settings().c_iflag);
+    EXPECT_EQ(end.c_lflag, s.initial_tty_settings().c_lflag);
+    EXPECT_EQ(std::memcmp(end.c_cc, s.initial_tty_settings().c_cc, sizeof end.c_cc), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SttyCrModes, UsersCrSettings, testing::ValuesIn(kCrSettings),
+                         [](const testing::TestParamInfo<CrSettings>& i) { return i.param.name; });
+
+// ---- output that cannot be written -------------------------------------------------------------
+
+enum class Out { full, closed, read_only, broken_pipe, broken_pipe_ignored, hung_up_nohup };
+
+struct OutputCase {
+    const char* name;
+    Out out;
+    int status;
+    const char* message; // the one line on standard error; "" for none
+};
+
+// clang-format off
+const OutputCase kOutputCases[] = {
+    {"DevFull",           Out::full,                1, "tallymoor: cannot write the output: No space left on device\n"},
+    {"Closed",            Out::closed,              1, "tallymoor: cannot write the output: Bad file descriptor\n"},
+    {"ReadOnly",          Out::read_only,           1, "tallymoor: cannot write the output: Bad file descriptor\n"},
+    {"BrokenPipeIgnored", Out::broken_pipe_ignored, 1, "tallymoor: cannot write the output: Broken pipe\n"},
+    {"HungUpUnderNohup",  Out::hung_up_nohup,       1, "tallymoor: cannot write the output: Input/output error\n"},
+    {"BrokenPipe",        Out::broken_pipe,         128 + SIGPIPE, ""},
+};
+// clang-format on
+
+void PrintTo(const OutputCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The program with a whole session on a pipe, its standard output made as the case says and its
+// standard error on a pipe of its own.
+struct OutputRun {
+    int status = -1; // as the shell reports it
+    std::string err;
+};
+
+OutputRun run_with_output(Out out) {
+    const std::string input = " 10 6 10\nh\r q  ";
+    int in[2], err[2], pipe_out[2] = {-1, -1};
+    EXPECT_EQ(::pipe(in), 0);
+    EXPECT_EQ(::pipe(err), 0);
+    int out_fd = -1, pty_master = -1;
+    switch (out) {
+    case Out::full:
+        out_fd = ::open("/dev/full", O_WRONLY);
+        break;
+    case Out::read_only:
+        out_fd = ::open("/dev/null", O_RDONLY);
+        break;
+    case Out::broken_pipe:
+    case Out::broken_pipe_ignored:
+        EXPECT_EQ(::pipe(pipe_out), 0);
+        ::close(pipe_out[0]); // nobody will read
+        out_fd = pipe_out[1];
+        break;
+    case Out::hung_up_nohup: {
+        int slave = -1;
+        EXPECT_EQ(::openpty(&pty_master, &slave, nullptr, nullptr, nullptr), 0);
+        ::close(pty_master); // the terminal goes away before the program writes to it
+        out_fd = slave;
+        break;
+    }
+    case Out::closed:
+        break;
+    }
+    EXPECT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::close(in[1]);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        ::dup2(in[0], 0);
+        if (out_fd >= 0)
+            ::dup2(out_fd, 1);
+        else
+            ::close(1);
+        ::dup2(err[1], 2);
+        for (int sig = 1; sig < NSIG; ++sig)
+            ::signal(sig, SIG_DFL);
+        if (out == Out::broken_pipe_ignored) ::signal(SIGPIPE, SIG_IGN);
+        if (out == Out::hung_up_nohup) ::signal(SIGHUP, SIG_IGN);
+        const char* argv[] = {tm_e2e::program_path(), nullptr};
+        const char* envp[] = {"TERM=xterm-256color", "LANG=C.UTF-8", nullptr};
+        ::execve(argv[0], const_cast<char**>(argv), const_cast<char**>(envp));
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(err[1]);
+    if (out_fd >= 0) ::close(out_fd);
+    OutputRun run;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(err[0], buf, sizeof buf)) > 0;)
+        run.err.append(buf, static_cast<std::size_t>(n));
+    ::close(err[0]);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? 128 + WTERMSIG(st) : -1;
+    return run;
+}
+
+class UnwritableOutput : public testing::TestWithParam<OutputCase> {};
+
+// Nothing is reported as success that did not reach its reader: the program ends at the first
+// failed write, says why in one line, and its status is not 0.
+TEST_P(UnwritableOutput, EndsAtOnceWithOneLineAndAFailingStatus) {
+    const OutputCase& c = GetParam();
+    const OutputRun run = run_with_output(c.out);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfOutput, UnwritableOutput, testing::ValuesIn(kOutputCases),
+                         [](const testing::TestParamInfo<OutputCase>& i) { return i.param.name; });
 
 // ---- pipes ----------------------------------------------------------------------------------
 

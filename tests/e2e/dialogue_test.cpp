@@ -14,7 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using tm_e2e::contains_in_order;
+using tm_e2e::expect_same_tty_settings;
 using tm_e2e::PtySession;
+using tm_e2e::user_tty_settings;
 
 using tm_e2e::kAction;
 using tm_e2e::kFirst;
@@ -41,41 +43,10 @@ std::string row_after(const PtySession& s, const std::string& text) {
     return r < 0 || r + 1 >= s.rows() ? std::string("<none>") : s.row_text(r + 1);
 }
 
-// The user's settings for a test: the pty's defaults with a few marks of the user's own, so
-// that a restore from anywhere else would show.
-struct termios user_settings() {
-    struct termios t {};
-    cfmakeraw(&t);
-    t.c_iflag = ICRNL | IXON | IUTF8;
-    t.c_oflag = OPOST | ONLCR;
-    t.c_cflag = CS8 | CREAD;
-    t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN; // no ECHOCTL: the user's choice
-    t.c_cc[VINTR] = 3;
-    t.c_cc[VQUIT] = 28;
-    t.c_cc[VERASE] = 8; // ^H, not the usual ^?
-    t.c_cc[VKILL] = 21;
-    t.c_cc[VEOF] = 4;
-    t.c_cc[VSUSP] = 26;
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    cfsetispeed(&t, B38400);
-    cfsetospeed(&t, B38400);
-    return t;
-}
-
 PtySession::Options with_user_settings() {
     PtySession::Options o;
-    o.tty = user_settings();
+    o.tty = user_tty_settings();
     return o;
-}
-
-void expect_same_settings(const struct termios& want, const struct termios& got) {
-    EXPECT_EQ(got.c_iflag, want.c_iflag);
-    EXPECT_EQ(got.c_oflag, want.c_oflag);
-    EXPECT_EQ(got.c_cflag, want.c_cflag);
-    EXPECT_EQ(got.c_lflag, want.c_lflag);
-    for (int i = 0; i < NCCS; ++i)
-        EXPECT_EQ(got.c_cc[i], want.c_cc[i]) << "c_cc[" << i << "]";
 }
 
 // Past the title screen, to the first prompt, ready for a line.
@@ -273,7 +244,7 @@ TEST(PtyDialogue, CtrlCAtAKeyWaitRestoresTheUsersSettings) {
     ASSERT_TRUE(st.has_value());
     EXPECT_TRUE(st->signaled);
     EXPECT_EQ(st->shell_status(), 128 + SIGINT);
-    expect_same_settings(before, s.tty_settings());
+    expect_same_tty_settings(before, s.tty_settings());
 }
 
 TEST(PtyDialogue, CtrlCAtANumberPromptRestoresTheUsersSettings) {
@@ -284,7 +255,7 @@ TEST(PtyDialogue, CtrlCAtANumberPromptRestoresTheUsersSettings) {
     const auto st = s.wait_exit();
     ASSERT_TRUE(st.has_value());
     EXPECT_EQ(st->shell_status(), 128 + SIGINT);
-    expect_same_settings(before, s.tty_settings());
+    expect_same_tty_settings(before, s.tty_settings());
 }
 
 TEST(PtyDialogue, TerminationSignalsRestoreTheUsersSettings) {
@@ -296,7 +267,7 @@ TEST(PtyDialogue, TerminationSignalsRestoreTheUsersSettings) {
         const auto st = s.wait_exit();
         ASSERT_TRUE(st.has_value());
         EXPECT_EQ(st->shell_status(), 128 + sig) << "signal " << sig;
-        expect_same_settings(before, s.tty_settings());
+        expect_same_tty_settings(before, s.tty_settings());
     }
 }
 
@@ -307,7 +278,7 @@ TEST(PtyDialogue, CtrlBackslashAtAKeyWaitRestoresTheUsersSettings) {
     const auto st = s.wait_exit();
     ASSERT_TRUE(st.has_value());
     EXPECT_EQ(st->shell_status(), 128 + SIGQUIT);
-    expect_same_settings(s.initial_tty_settings(), s.tty_settings());
+    expect_same_tty_settings(s.initial_tty_settings(), s.tty_settings());
 }
 
 TEST(PtyDialogue, HangupOfTheTerminalEndsTheProgram) {
@@ -330,7 +301,7 @@ TEST(PtyDialogue, EndOfInputAtAKeyWaitEndsTheProgramCleanly) {
     const auto st = s.wait_exit();
     ASSERT_TRUE(st.has_value());
     EXPECT_EQ(st->shell_status(), 0);
-    expect_same_settings(before, s.tty_settings());
+    expect_same_tty_settings(before, s.tty_settings());
 }
 
 TEST(PtyDialogue, EndOfInputAtANumberPromptStoresNothingAndTheKeysStillWait) {
@@ -351,7 +322,7 @@ TEST(PtyDialogue, SuspendGivesBackTheUsersSettingsAndResumeTakesTheProgramsAgain
     // At a number prompt.
     s.send("\x1a");
     ASSERT_TRUE(s.wait_until([&] { return s.stopped(); })) << s.screen_text();
-    expect_same_settings(before, s.tty_settings());
+    expect_same_tty_settings(before, s.tty_settings());
     s.signal(SIGCONT);
     ASSERT_TRUE(s.wait_for_line_wait());
     s.send("7 5 10\r");
@@ -361,13 +332,13 @@ TEST(PtyDialogue, SuspendGivesBackTheUsersSettingsAndResumeTakesTheProgramsAgain
     // At a key wait.
     s.send("\x1a");
     ASSERT_TRUE(s.wait_until([&] { return s.stopped(); })) << s.screen_text();
-    expect_same_settings(before, s.tty_settings());
+    expect_same_tty_settings(before, s.tty_settings());
     s.signal(SIGCONT);
     ASSERT_TRUE(s.wait_for_key_wait());
     EXPECT_EQ(s.tty_settings().c_lflag & (ICANON | ECHO), 0u);
     act(s, "h", "hit");
     quit(s);
-    expect_same_settings(before, s.tty_settings());
+    expect_same_tty_settings(before, s.tty_settings());
 }
 
 TEST(PtyDialogue, ResizeDuringAKeyWaitKeepsTheWait) {
@@ -387,7 +358,7 @@ TEST(PtyDialogue, NormalEndRestoresTheUsersSettings) {
     enter_numbers(s, "7", "5", "10");
     act(s, "s", "stand");
     quit(s);
-    expect_same_settings(before, s.tty_settings());
+    expect_same_tty_settings(before, s.tty_settings());
 }
 
 TEST(PtyDialogue, ResumeDuringAGraphicsKeyWaitShowsTheScreenAgain) {
@@ -395,7 +366,7 @@ TEST(PtyDialogue, ResumeDuringAGraphicsKeyWaitShowsTheScreenAgain) {
     ASSERT_TRUE(s.wait_for_key_wait()); // the title screen
     s.send("\x1a");
     ASSERT_TRUE(s.wait_until([&] { return s.stopped(); }));
-    s.pump(50ms);
+    s.sync_output(); // what the program wrote on its way to the stop has arrived
     const std::size_t before = s.raw_output().size();
     s.signal(SIGCONT);
     ASSERT_TRUE(s.wait_until([&] { return s.raw_output().size() > before + 100; }))

@@ -3,12 +3,20 @@
 // resume, a resize. One case per wait and fault. Afterwards the program either goes on as if
 // nothing had happened, to its normal end, or it has ended at once and handed the terminal back
 // exactly as it found it, ready for the shell's prompt.
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sstream>
 #include <string>
+#include <sys/syscall.h>
 #include <termios.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "e2e/pty_harness.h"
@@ -17,7 +25,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using tm_e2e::expect_same_tty_settings;
 using tm_e2e::PtySession;
+using tm_e2e::user_tty_settings;
 
 enum class Wait { title, card1, card2, upcard, action, enter, chart, quit, strategy, about };
 enum class Fault { sigint, sigterm, sighup, end_of_input, hangup, suspend, resize };
@@ -50,41 +60,6 @@ const WaitStep kSteps[] = {
 
 const WaitStep& step(Wait w) {
     return kSteps[static_cast<int>(w)];
-}
-
-// The user's settings: the pty's defaults with marks of their own, so that settings put back
-// from anywhere but the saved copy would show.
-struct termios user_settings() {
-    struct termios t {};
-    cfmakeraw(&t);
-    t.c_iflag = ICRNL | IXON | IUTF8;
-    t.c_oflag = OPOST | ONLCR;
-    t.c_cflag = CS8 | CREAD | HUPCL;
-    t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOKE | IEXTEN;
-    t.c_cc[VINTR] = 3;
-    t.c_cc[VQUIT] = 28;
-    t.c_cc[VERASE] = 8;
-    t.c_cc[VKILL] = 21;
-    t.c_cc[VEOF] = 4;
-    t.c_cc[VSUSP] = 26;
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    t.c_cc[VLNEXT] = 22;
-    cfsetispeed(&t, B19200);
-    cfsetospeed(&t, B19200);
-    return t;
-}
-
-void expect_same_settings(const struct termios& want, const struct termios& got) {
-    EXPECT_EQ(got.c_iflag, want.c_iflag);
-    EXPECT_EQ(got.c_oflag, want.c_oflag);
-    EXPECT_EQ(got.c_cflag, want.c_cflag);
-    EXPECT_EQ(got.c_lflag, want.c_lflag);
-    EXPECT_EQ(got.c_line, want.c_line);
-    for (int i = 0; i < NCCS; ++i)
-        EXPECT_EQ(got.c_cc[i], want.c_cc[i]) << "c_cc[" << i << "]";
-    EXPECT_EQ(cfgetispeed(&got), cfgetispeed(&want));
-    EXPECT_EQ(cfgetospeed(&got), cfgetospeed(&want));
 }
 
 // The wait has come: its kind of read, its screen.
@@ -135,7 +110,7 @@ void expect_clean_end(PtySession& s, Clock::time_point since, int status, bool t
     EXPECT_EQ(st->shell_status(), status);
     if (!terminal_kept) return; // the terminal is gone; nothing more can be seen of it
 
-    expect_same_settings(s.initial_tty_settings(), s.tty_settings());
+    expect_same_tty_settings(s.initial_tty_settings(), s.tty_settings());
     EXPECT_TRUE(s.cursor_visible());
     EXPECT_TRUE(s.pen_plain()) << "attributes or colours left on";
     const std::string& raw = s.raw_output();
@@ -211,7 +186,7 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
     PtySession::Options o;
     o.cols = kCols;
     o.rows = kRows;
-    o.tty = user_settings();
+    o.tty = user_tty_settings();
     PtySession s(o);
     ASSERT_NO_FATAL_FAILURE(go_to(s, c.wait));
     const std::vector<std::string> before = s.screen_rows();
@@ -255,7 +230,7 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
         ASSERT_TRUE(s.wait_until([&] { return s.stopped(); }, 1s)) << "not stopped";
         s.sync_output(); // what was written just before the stop
         // The shell gets its terminal back while the program is stopped.
-        expect_same_settings(s.initial_tty_settings(), s.tty_settings());
+        expect_same_tty_settings(s.initial_tty_settings(), s.tty_settings());
         EXPECT_TRUE(s.cursor_visible());
         EXPECT_TRUE(s.pen_plain());
         const std::size_t mark = s.raw_output().size();
@@ -278,7 +253,7 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
         if (w.graphics) {
             ASSERT_TRUE(redrawn_since(s, mark, w)) << "not drawn at 40x12\n" << s.screen_text();
         } else {
-            s.pump(50ms);
+            ASSERT_TRUE(s.wait_signal_taken(SIGWINCH));
             EXPECT_EQ(s.raw_output().size(), mark) << "text mode written on a resize";
         }
         mark = s.raw_output().size();
@@ -288,7 +263,7 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
             expect_same_screen(s, w, before);
         } else {
             // The terminal itself keeps or loses text rows on a resize; the program leaves them.
-            s.pump(50ms);
+            ASSERT_TRUE(s.wait_signal_taken(SIGWINCH));
             EXPECT_EQ(s.raw_output().size(), mark) << "text mode written on a resize";
             ASSERT_TRUE(w.line ? s.wait_for_line_wait() : s.wait_for_key_wait());
         }
@@ -302,3 +277,403 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
 INSTANTIATE_TEST_SUITE_P(EveryWait, FaultMatrix, testing::ValuesIn(all_cases()), case_name);
 
 } // namespace
+
+// ---- every signal that ends a program ---------------------------------------------------------
+
+struct EndingSignal {
+    const char* name;
+    int sig;
+};
+
+// Every signal whose default action ends the process, the core-dumping ones among them: each
+// restores the terminal first and then ends the program by itself, so the shell sees it.
+std::vector<EndingSignal> ending_signals() {
+    std::vector<EndingSignal> v = {
+        {"Sigquit", SIGQUIT},   {"Sigill", SIGILL},     {"Sigtrap", SIGTRAP},
+        {"Sigabrt", SIGABRT},   {"Sigbus", SIGBUS},     {"Sigfpe", SIGFPE},
+        {"Sigusr1", SIGUSR1},   {"Sigsegv", SIGSEGV},   {"Sigusr2", SIGUSR2},
+        {"Sigpipe", SIGPIPE},   {"Sigalrm", SIGALRM},   {"Sigstkflt", SIGSTKFLT},
+        {"Sigxcpu", SIGXCPU},   {"Sigxfsz", SIGXFSZ},   {"Sigvtalrm", SIGVTALRM},
+        {"Sigprof", SIGPROF},   {"Sigio", SIGIO},       {"Sigpwr", SIGPWR},
+        {"Sigsys", SIGSYS},     {"Sigrtmin", SIGRTMIN}, {"Sigrtmin5", SIGRTMIN + 5},
+        {"Sigrtmax", SIGRTMAX},
+    };
+    return v;
+}
+
+struct SignalCase {
+    Wait wait;
+    EndingSignal signal;
+};
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << step(c.wait).name << " x " << c.signal.name;
+}
+
+std::vector<SignalCase> signal_cases() {
+    std::vector<SignalCase> v;
+    for (Wait w : {Wait::title, Wait::card1, Wait::quit})
+        for (const EndingSignal& e : ending_signals())
+            v.push_back({w, e});
+    return v;
+}
+
+class EndingSignals : public testing::TestWithParam<SignalCase> {};
+
+TEST_P(EndingSignals, RestoreTheTerminalAndEndByThatSignal) {
+    const SignalCase c = GetParam();
+    PtySession::Options o;
+    o.cols = kCols;
+    o.rows = kRows;
+    o.tty = user_tty_settings();
+    // A sanitizer's own handlers of the fault signals would answer a sent SIGSEGV with a report
+    // of its own; here the signal is what a user sends, and its status is what is checked.
+    o.env.push_back("ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0");
+    PtySession s(o);
+    ASSERT_NO_FATAL_FAILURE(go_to(s, c.wait));
+    const auto t0 = Clock::now();
+    s.signal(c.signal.sig);
+    expect_clean_end(s, t0, 128 + c.signal.sig, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtThreeWaits, EndingSignals, testing::ValuesIn(signal_cases()),
+                         [](const testing::TestParamInfo<SignalCase>& i) {
+                             return std::string("At") + step(i.param.wait).name + "_" +
+                                    i.param.signal.name;
+                         });
+
+// ---- an allocation that fails -----------------------------------------------------------------
+
+// A kitty terminal of 300x100 cells of 10x20 pixels gets the picture three times as large, a PNG
+// of 1920x1440 pixels; with the address space held to 10 MB (the program starts in about 8) its
+// buffers cannot be had. The program says so in one line and hands the terminal back, instead
+// of aborting with the terminal raw.
+TEST(OutOfMemory, EndsWithOneLineTheTerminalRestoredAndStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space and answers a failed "
+                    "allocation with its own report";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer answers a failed allocation with its own report";
+#endif
+#endif
+    PtySession::Options o;
+    o.cols = 300;
+    o.rows = 100;
+    o.xpixel = 3000;
+    o.ypixel = 2000;
+    o.env = {"TERM=xterm-kitty", "LANG=C.UTF-8"};
+    o.tty = user_tty_settings();
+    o.address_space_kb = 10000;
+    PtySession s(o);
+    const auto st = s.wait_exit(10s);
+    ASSERT_TRUE(st.has_value()) << s.screen_text();
+    EXPECT_EQ(st->shell_status(), 1) << s.screen_text();
+    expect_same_tty_settings(s.initial_tty_settings(), s.tty_settings());
+    EXPECT_TRUE(s.cursor_visible());
+    // Standard error is the terminal here: after the restore, the message is the last line.
+    const std::string& raw = s.raw_output();
+    const std::string want = "tallymoor: out of memory\r\n";
+    EXPECT_TRUE(raw.size() >= want.size() &&
+                raw.compare(raw.size() - want.size(), want.size(), want) == 0)
+        << testing::PrintToString(raw.substr(raw.size() > 200 ? raw.size() - 200 : 0));
+    EXPECT_EQ(s.cursor_col(), 0);
+}
+
+// ---- from a job-control shell -----------------------------------------------------------------
+
+// A process's state letter, its parent and its name, from /proc; state '?' once it is gone.
+struct ProcInfo {
+    char state = '?';
+    pid_t ppid = -1;
+    std::string comm;
+};
+ProcInfo proc_info(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(f, line);
+    ProcInfo p;
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return p;
+    p.comm = line.substr(open + 1, close - open - 1);
+    std::istringstream rest(line.substr(close + 2));
+    rest >> p.state >> p.ppid;
+    return p;
+}
+
+// The child of `parent` called `comm`, or -1.
+pid_t child_named(pid_t parent, const std::string& comm) {
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const pid_t pid = std::stoi(name);
+        const ProcInfo p = proc_info(pid);
+        if (p.ppid == parent && p.comm == comm && p.state != 'Z') return pid;
+    }
+    return -1;
+}
+
+// The system call a process sleeps in (its number), or -1.
+long syscall_of(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+    long nr = -1;
+    f >> nr;
+    return nr;
+}
+
+// bash, interactive, on the pty as a user has it: job control, `kill %1` (which sends SIGCONT
+// after the signal to a stopped job), `wait`, its own settings while it edits a line.
+PtySession::Options shell_options() {
+    PtySession::Options o;
+    o.cols = kCols;
+    o.rows = kRows;
+    o.tty = user_tty_settings();
+    o.binary = "/bin/bash";
+    o.args = {"--norc", "--noprofile", "-i"};
+    o.env = {"TERM=xterm-256color",
+             "LANG=C.UTF-8",
+             "PATH=/usr/bin:/bin",
+             "HOME=/tmp",
+             "INPUTRC=/dev/null",
+             "PS1=$ ",
+             std::string("TM=") + tm_e2e::program_path()};
+    return o;
+}
+
+// The shell waits at its prompt, with the line editor's settings in force.
+bool at_prompt(PtySession& s) {
+    return s.wait_until([&] {
+        return s.row_text(s.cursor_row()) == "$" && (s.tty_settings().c_lflag & ICANON) == 0 &&
+               proc_info(s.pid()).state == 'S';
+    });
+}
+
+// Runs a command line and returns what it printed after `marker`=, up to the end of that row.
+std::string shell_value(PtySession& s, const std::string& line, const std::string& marker) {
+    const std::size_t mark = s.raw_output().size();
+    s.send(line + "\r");
+    std::string value;
+    s.wait_until([&] {
+        const std::string& raw = s.raw_output();
+        // The typed line echoes "marker=" inside quotes; the printed one starts a row.
+        for (std::size_t at = raw.find(marker + "=", mark); at != std::string::npos;
+             at = raw.find(marker + "=", at + 1)) {
+            if (raw[at - 1] != '\n' && raw[at - 1] != '\r') continue;
+            const std::size_t from = at + marker.size() + 1;
+            const std::size_t end = raw.find('\r', from);
+            if (end == std::string::npos) return false;
+            value = raw.substr(from, end - from);
+            return true;
+        }
+        return false;
+    });
+    return value;
+}
+
+struct ShellSignal {
+    const char* name;
+    const char* kill_name;
+    int sig;
+};
+const ShellSignal kShellSignals[] = {
+    {"Sigterm", "TERM", SIGTERM},
+    {"Sighup", "HUP", SIGHUP},
+    {"Sigint", "INT", SIGINT},
+};
+
+class FromAShell : public testing::TestWithParam<ShellSignal> {};
+
+// `tallymoor &` stops at its first touch of the terminal ("Stopped (tty output)"); `kill %1`
+// must then end it, and the shell's settings stay as the shell has them.
+TEST_P(FromAShell, BackgroundStartThenKill) {
+    const ShellSignal& k = GetParam();
+    PtySession s(shell_options());
+    ASSERT_TRUE(at_prompt(s)) << s.screen_text();
+    s.send("\"$TM\" &\r");
+    ASSERT_TRUE(s.wait_until([&] {
+        const pid_t p = child_named(s.pid(), "tallymoor");
+        return p > 0 && proc_info(p).state == 'T';
+    })) << "not stopped\n"
+        << s.screen_text();
+    ASSERT_TRUE(at_prompt(s)) << s.screen_text();
+    const struct termios before = s.tty_settings();
+    // bash continues a stopped job itself after SIGTERM and SIGHUP only; after SIGINT the user
+    // does (fg, bg, kill -CONT).
+    const std::string line = std::string("t0=${EPOCHREALTIME/./}; kill -") + k.kill_name +
+                             " %1; kill -CONT %1; wait %1; st=$?; echo \"end=$st $(( "
+                             "${EPOCHREALTIME/./} - t0 ))\"";
+    std::istringstream end(shell_value(s, line, "end"));
+    int status = -1;
+    long us = -1;
+    end >> status >> us;
+    EXPECT_EQ(status, 128 + k.sig) << s.screen_text();
+    EXPECT_GE(us, 0);
+    EXPECT_LE(us, 1000000) << "ended after " << us << " us";
+    RecordProperty("end_us", std::to_string(us));
+    std::cout << "[ figures  ] background start, kill -" << k.kill_name << ": status " << status
+              << ", ended in " << us / 1000 << " ms\n";
+    ASSERT_TRUE(at_prompt(s)) << s.screen_text();
+    expect_same_tty_settings(before, s.tty_settings());
+}
+
+// The program in the foreground at the title, with its output not taken: a reader that stopped
+// reading (a stalled link, a paused pane), or Ctrl-S. A signal must end it all the same, within
+// a second, with the user's settings back.
+enum class Blocked { reader_stopped, ctrl_s };
+
+void blocked_then_killed(const ShellSignal& k, Blocked how) {
+    PtySession s(shell_options());
+    ASSERT_TRUE(at_prompt(s)) << s.screen_text();
+    // The settings the program starts with, as the shell hands them to a foreground job.
+    s.send("sleep 0.3; \"$TM\"\r");
+    ASSERT_TRUE(s.wait_until([&] { return child_named(s.pid(), "sleep") > 0; }));
+    const struct termios user = s.tty_settings();
+    pid_t prog = -1;
+    ASSERT_TRUE(s.wait_until([&] {
+        prog = child_named(s.pid(), "tallymoor");
+        return prog > 0 && s.wait_for_text(step(Wait::title).shows, 0ms) &&
+               proc_info(prog).state == 'S' && (s.tty_settings().c_lflag & ICANON) == 0;
+    })) << s.screen_text();
+
+    if (how == Blocked::ctrl_s) s.send("\x13");
+    // Resizes have it draw the frame again and again until the terminal takes no more.
+    bool blocked = false;
+    for (int i = 0; i < 400 && !blocked; ++i) {
+        s.set_pty_size(i % 2 ? kRows : kRows - 1, kCols);
+        std::this_thread::sleep_for(40ms);
+        if (how == Blocked::ctrl_s) s.pump();
+        blocked = syscall_of(prog) == SYS_write && proc_info(prog).state == 'S';
+    }
+    ASSERT_TRUE(blocked) << "the program never blocked in a write; iflag " << std::hex
+                         << user.c_iflag << " syscall " << std::dec << syscall_of(prog) << " "
+                         << proc_info(prog).state << "\n"
+                         << s.screen_text();
+
+    // bash puts back settings of its own after a job a signal ended, which would hide ours:
+    // it is held still until they have been looked at.
+    ::kill(s.pid(), SIGSTOP);
+    const auto t0 = Clock::now();
+    ::kill(prog, k.sig);
+    while (proc_info(prog).state != 'Z' && proc_info(prog).state != '?' && Clock::now() - t0 < 5s)
+        std::this_thread::sleep_for(1ms);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0);
+    EXPECT_LE(took.count(), 1000) << "still running after " << took.count() << " ms";
+    std::cout << "[ figures  ] " << (how == Blocked::ctrl_s ? "Ctrl-S" : "reader stopped")
+              << ", kill -" << k.kill_name << ": ended in " << took.count() << " ms\n";
+    expect_same_tty_settings(user, s.tty_settings());
+    ::kill(s.pid(), SIGCONT);
+    if (how == Blocked::ctrl_s) s.send("\x11"); // Ctrl-Q: the terminal takes output again
+    std::istringstream end(shell_value(s, "echo \"end=$?\"", "end"));
+    int status = -1;
+    end >> status;
+    EXPECT_EQ(status, 128 + k.sig) << s.screen_text();
+}
+
+TEST_P(FromAShell, ReaderStopsReadingThenKill) {
+    blocked_then_killed(GetParam(), Blocked::reader_stopped);
+}
+
+TEST_P(FromAShell, CtrlSThenKill) {
+    blocked_then_killed(GetParam(), Blocked::ctrl_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachEndingSignal, FromAShell, testing::ValuesIn(kShellSignals),
+                         [](const testing::TestParamInfo<ShellSignal>& i) { return i.param.name; });
+
+// ---- a storm of resizes -----------------------------------------------------------------------
+
+// A thread that resizes the pty every millisecond, between the size and one row less, and ends
+// on the size itself.
+class ResizeStorm {
+  public:
+    ResizeStorm(PtySession& s, int rows, int cols)
+        : thread_([&s, rows, cols, this] {
+              for (int i = 0; !stop_; ++i) {
+                  s.set_pty_size(i % 2 ? rows : rows - 1, cols);
+                  std::this_thread::sleep_for(1ms);
+              }
+              s.set_pty_size(rows, cols);
+          }) {}
+    ~ResizeStorm() { stop(); }
+    ResizeStorm(const ResizeStorm&) = delete;
+    ResizeStorm& operator=(const ResizeStorm&) = delete;
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+std::size_t count_from(const std::string& haystack, const std::string& needle, std::size_t from) {
+    std::size_t n = 0;
+    for (std::size_t at = haystack.find(needle, from); at != std::string::npos;
+         at = haystack.find(needle, at + 1))
+        ++n;
+    return n;
+}
+
+struct StormSize {
+    const char* name;
+    int cols, rows;
+};
+
+class ResizeStorms : public testing::TestWithParam<StormSize> {};
+
+// While the size keeps changing the frame is not drawn again and again: once the size has
+// settled it is, once. And a key typed in the middle of the storm is acted on at once.
+TEST_P(ResizeStorms, KeysComeFirstAndTheFrameFollowsTheSettledSize) {
+    const StormSize& z = GetParam();
+    PtySession::Options o;
+    o.cols = z.cols;
+    o.rows = z.rows;
+    o.tty = user_tty_settings();
+    PtySession s(o);
+    ASSERT_TRUE(s.wait_for_key_wait(30s)) << "no title";
+
+    // A storm, then quiet: at most one redraw a frame interval meanwhile, and one at the end.
+    std::size_t mark = s.raw_output().size();
+    {
+        ResizeStorm storm(s, z.rows, z.cols);
+        s.pump(300ms);
+        storm.stop();
+        EXPECT_LE(count_from(s.raw_output(), "\x1b[2J", mark), 300u / 33 + 1)
+            << "redrawn during the storm";
+        mark = s.raw_output().size();
+    }
+    ASSERT_TRUE(s.wait_until(
+        [&] {
+            return s.raw_output().find("\x1b[2J", mark) != std::string::npos &&
+                   s.raw_output().find("\x1b[?2026l", mark) != std::string::npos;
+        },
+        30s))
+        << "not drawn once the size settled";
+
+    // A key in the middle of a storm: the dialogue's first prompt follows it at once.
+    ResizeStorm storm(s, z.rows, z.cols);
+    s.pump(100ms);
+    mark = s.raw_output().size();
+    const auto t0 = Clock::now();
+    s.send(" ");
+    ASSERT_TRUE(s.wait_until(
+        [&] { return s.raw_output().find(step(Wait::card1).shows, mark) != std::string::npos; },
+        30s));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0);
+    storm.stop();
+    std::cout << "[ figures  ] key in a storm of resizes at " << z.cols << "x" << z.rows
+              << ": acted on in " << took.count() << " ms\n";
+    // The promise is 50 ms (10 ms measured, the harness's own polling step); the bound leaves
+    // room for a loaded machine and the sanitizers. Redrawn on every resize, a key here waited
+    // until the storm ended.
+    EXPECT_LE(took.count(), 500) << "the key waited " << took.count() << " ms";
+    ASSERT_TRUE(s.wait_for_line_wait(30s));
+    s.send("7 5 10\rh\r q  ");
+    const auto st = s.wait_exit(30s);
+    ASSERT_TRUE(st.has_value());
+    EXPECT_EQ(st->shell_status(), 0);
+}
+
+const StormSize kStormSizes[] = {{"At80x24", 80, 24}, {"At1000x1000", 1000, 1000}};
+INSTANTIATE_TEST_SUITE_P(OneThousandASecond, ResizeStorms, testing::ValuesIn(kStormSizes),
+                         [](const testing::TestParamInfo<StormSize>& i) { return i.param.name; });

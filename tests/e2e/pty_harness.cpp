@@ -1,5 +1,7 @@
 #include "e2e/pty_harness.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -205,6 +207,11 @@ PtySession::PtySession(Options options) : opt_(std::move(options)) {
             reset_signals();
             const rlimit no_core{0, 0}; // a test that ends the program with SIGQUIT leaves no core
             ::setrlimit(RLIMIT_CORE, &no_core);
+            if (opt_.address_space_kb > 0) {
+                const auto bytes = static_cast<rlim_t>(opt_.address_space_kb) * 1024;
+                const rlimit as{bytes, bytes};
+                ::setrlimit(RLIMIT_AS, &as);
+            }
             ::execve(argv.get()[0], argv.get(), envp.get());
             ::_exit(127);
         }
@@ -259,6 +266,15 @@ void PtySession::resize(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
     vterm_set_size(vt_, rows, cols);
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_xpixel = static_cast<unsigned short>(opt_.xpixel);
+    ws.ws_ypixel = static_cast<unsigned short>(opt_.ypixel);
+    ::ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void PtySession::set_pty_size(int rows, int cols) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = static_cast<unsigned short>(cols);
@@ -386,6 +402,34 @@ void PtySession::sync_output(milliseconds timeout) {
     wait_until([&] { return raw_.find(kMark, from) != std::string::npos; }, timeout);
     const std::size_t at = raw_.find(kMark, from);
     if (at != std::string::npos) raw_.erase(at, kMark.size());
+}
+
+namespace {
+
+// Whether `sig` waits to be delivered to the process, to one of its threads or to the whole.
+bool signal_pending(pid_t pid, int sig) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const unsigned long long bit = 1ull << (sig - 1);
+    while (std::getline(f, line))
+        if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
+            if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
+    return false;
+}
+
+} // namespace
+
+bool PtySession::wait_signal_taken(int sig, milliseconds timeout) {
+    const bool taken = wait_until(
+        [&] {
+            if (signal_pending(pid_, sig) || !program_sleeping()) return false;
+            // Asleep again, and still so a moment later: not merely between two steps.
+            pump(milliseconds(20));
+            return !signal_pending(pid_, sig) && program_sleeping();
+        },
+        timeout);
+    sync_output();
+    return taken;
 }
 
 bool PtySession::stopped() const {
@@ -576,6 +620,41 @@ bool contains_in_order(std::string_view haystack, const std::vector<std::string>
         from = at + n.size();
     }
     return true;
+}
+
+struct termios user_tty_settings() {
+    struct termios t {};
+    cfmakeraw(&t);
+    t.c_iflag = ICRNL | IXON | IUTF8;
+    t.c_oflag = OPOST | ONLCR;
+    t.c_cflag = CS8 | CREAD | HUPCL;
+    t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOKE | IEXTEN; // no ECHOCTL
+    t.c_cc[VINTR] = 3;
+    t.c_cc[VQUIT] = 28;
+    t.c_cc[VERASE] = 8; // ^H, not the usual ^?
+    t.c_cc[VKILL] = 21;
+    t.c_cc[VEOF] = 4;
+    t.c_cc[VSUSP] = 26;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    t.c_cc[VLNEXT] = 22;
+    t.c_cc[VSTART] = 17; // Ctrl-Q
+    t.c_cc[VSTOP] = 19;  // Ctrl-S
+    cfsetispeed(&t, B19200);
+    cfsetospeed(&t, B19200);
+    return t;
+}
+
+void expect_same_tty_settings(const struct termios& want, const struct termios& got) {
+    EXPECT_EQ(got.c_iflag, want.c_iflag);
+    EXPECT_EQ(got.c_oflag, want.c_oflag);
+    EXPECT_EQ(got.c_cflag, want.c_cflag);
+    EXPECT_EQ(got.c_lflag, want.c_lflag);
+    EXPECT_EQ(got.c_line, want.c_line);
+    for (int i = 0; i < NCCS; ++i)
+        EXPECT_EQ(got.c_cc[i], want.c_cc[i]) << "c_cc[" << i << "]";
+    EXPECT_EQ(cfgetispeed(&got), cfgetispeed(&want));
+    EXPECT_EQ(cfgetospeed(&got), cfgetospeed(&want));
 }
 
 } // namespace tm_e2e

@@ -61,6 +61,7 @@ class PtySession {
         std::string binary = program_path(); // what to start
         bool answer_queries = true;          // libvterm's replies go back to the program
         int xpixel = 0, ypixel = 0;          // window size in pixels that the pty reports
+        long address_space_kb = 0;           // ulimit -v for the program; 0: none
     };
 
     PtySession();
@@ -73,7 +74,10 @@ class PtySession {
     void send(std::string_view bytes); // as typed
     void signal(int sig);              // to the program itself
     void resize(int rows, int cols);   // TIOCSWINSZ; the kernel sends SIGWINCH
-    void close_terminal();             // hang up: the master side goes away
+    // The pty's size alone, the screen kept as it is: for storms of resizes, and safe to call
+    // from another thread while this one reads.
+    void set_pty_size(int rows, int cols);
+    void close_terminal(); // hang up: the master side goes away
 
     // ---- waiting (false when the timeout passes first) ----
     // Reads what the program writes for up to `ms`, feeding it to the screen.
@@ -94,6 +98,9 @@ class PtySession {
     // asynchronously, so a stopped or ended program's last bytes may still be on the way; a
     // marker written behind them into the same pty proves they have arrived.
     void sync_output(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // The program has taken signal `sig` (it is no longer pending) and sleeps again, and what
+    // it wrote meanwhile has reached the screen: after this, output that has not come is none.
+    bool wait_signal_taken(int sig, std::chrono::milliseconds timeout = std::chrono::seconds(5));
     bool stopped() const; // the program is stopped (Ctrl-Z, SIGSTOP)
     bool running();       // not yet ended
 
@@ -163,5 +170,13 @@ PipeRun run_piped(std::string_view input,
 // On failure `why` says which one was not found and from where.
 bool contains_in_order(std::string_view haystack, const std::vector<std::string>& needles,
                        std::string* why = nullptr);
+
+// The user's terminal settings for a test: the pty's defaults with marks of the user's own (an
+// erase key of ^H, no ECHOCTL, an unusual speed, Ctrl-S and Ctrl-Q for flow control), so that
+// settings put back from anywhere but the saved copy would show.
+struct termios user_tty_settings();
+// A restore gives back every field: the flags, the line discipline, every control character
+// and both speeds.
+void expect_same_tty_settings(const struct termios& want, const struct termios& got);
 
 } // namespace tm_e2e

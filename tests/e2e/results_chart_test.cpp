@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "control/io_card.h"
-#include "control/run_state.h"
+#include "core/card_source.h"
+#include "core/run_state.h"
 #include "e2e/pty_harness.h"
 #include "evaluation/action.h"
 #include "evaluation/stand.h"
-#include "simulation/card_source.h"
 #include "simulation/hands.h"
 #include "support/scripted_console.h"
 

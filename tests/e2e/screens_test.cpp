@@ -1,7 +1,9 @@
 // The graphics screens as a user meets them: on a colour terminal through libvterm, on a
 // terminal without colour, and on pipes in their plain-text form.
 #include <gtest/gtest.h>
+#include <string>
 #include <termios.h>
+#include <vector>
 
 #include <algorithm>
 
@@ -127,9 +129,21 @@ TEST(PtyScreens, InterruptDuringAGraphicsScreenRestoresTheTerminal) {
 }
 
 TEST(PtyScreens, TerminalWithoutColourGetsTheMessageAndIsLeftAlone) {
-    for (std::string term : {"TERM=dumb", "TERM=xterm-mono", "TERM="}) {
-        SCOPED_TRACE(term);
-        PtySession::Options o = terminal(80, 25, term.c_str());
+    // TERM decides: a COLORTERM inherited from an outer terminal gives no colour to one without.
+    const std::vector<std::vector<std::string>> envs = {
+        {"TERM=dumb"},
+        {"TERM=xterm-mono"},
+        {"TERM="},
+        {"TERM=vt100", "COLORTERM=truecolor"},
+        {"TERM=vt220", "COLORTERM=truecolor"},
+        {"TERM=vt52", "COLORTERM=24bit"},
+        {"TERM=xterm-mono", "COLORTERM=truecolor"},
+    };
+    for (const std::vector<std::string>& env : envs) {
+        SCOPED_TRACE(testing::PrintToString(env));
+        PtySession::Options o = terminal(80, 25);
+        o.env = env;
+        o.env.push_back("LANG=C.UTF-8");
         PtySession s(o);
         const termios before = s.initial_tty_settings();
         const auto st = s.wait_exit();
@@ -230,18 +244,25 @@ TEST(PipedScreens, WholeSessionInPlainText) {
         "A,2-6      7-A        hit      double\n" + kPad +
         "A,7        7-A        stand    double\n" + kPad + "A,8-10                stand\n" + kPad +
         "A's,7's,8's           split\n" + kPad + "             Hit Any Key\n\n";
+    // The about screen: the program's name and the game's rules, then the notice.
+    const std::string about = "\n" + kPad + "Tallymoor: infinite deck, no peek,\n" + kPad +
+                              "dealer stands on every 17, blackjack 3 to 2,\n" + kPad +
+                              "double = one card, split = one hand per bet\n" + kPad +
+                              "Every figure is an estimate from 4000 hands\n" + kPad +
+                              "             Hit Any Key\n\n";
     const std::string readout = "Dealers Upcard 10";
     std::string why;
-    EXPECT_TRUE(tm_e2e::contains_in_order(run.out,
-                                          {title, " 1st card your hand", "hit\n", readout,
-                                           "Your Hand 10 6", "\n\n", " press [q] to quit \nq\n",
-                                           strategy, "\n" + kPad + "Tallymoor", "Hit Any Key\n\n"},
-                                          &why))
+    EXPECT_TRUE(
+        tm_e2e::contains_in_order(run.out,
+                                  {title, " 1st card your hand", "hit\n", readout, "Your Hand 10 6",
+                                   "\n\n", " press [q] to quit \nq\n", strategy, about},
+                                  &why))
         << why << "\n"
         << run.out;
     EXPECT_EQ(run.out.rfind(title, 0), 0u) << "the title comes first";
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "no terminal sequence on a pipe";
-    EXPECT_EQ(run.out.substr(run.out.size() - 2), "\n\n");
+    ASSERT_GE(run.out.size(), about.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - about.size()), about) << "the about screen ends it";
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "simulation/card_source.h"
+#include "core/card_source.h"
 
 namespace tallymoor {
 namespace {

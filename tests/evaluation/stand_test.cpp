@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 namespace tallymoor {
 namespace {
 
@@ -71,21 +75,39 @@ TEST(Playstd, ExpectedValueOfStanding) {
     }
 }
 
+// Odd hand counts whose quotients do not come out even. The expected figures were worked out
+// apart from this code, in exact rational arithmetic rounded to the nearest float at each store;
+// for the two naturals, the same sums done in float arithmetic end one bit away.
 TEST(Playstd, QuotientsAreRoundedOnceAtTheStore) {
-    RunState rs;
-    rs.nhand = 3;
-    rs.dhist[17] = 1;
-    rs.dhist[22] = 2;
-    rs.card1 = 10;
-    rs.card2 = 8;
-    rs.phand = 18;
-    playstd(rs);
-    const float pdbust = static_cast<float>(2.0 / 3.0);
-    EXPECT_EQ(rs.pdbust, pdbust);
-    // pwin = sum of 17 over 3 + pdbust, each rounded to float when stored.
-    const float pwin = static_cast<float>(static_cast<double>(static_cast<float>(1.0 / 3.0)) +
-                                          static_cast<double>(pdbust));
-    EXPECT_EQ(rs.evstand, static_cast<float>(2.0 * static_cast<double>(pwin)));
+    struct Row {
+        uint16_t nhand;
+        std::array<int16_t, 6> dealer_17_to_bust;
+        int16_t card1, card2, dbj;
+        float evstand, pdbust;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {2082, {777, 621, 290, 300, 63, 31},  11, 10, 4, 0x1.3fa192p+1f, 0x1.e7e66cp-7f},
+        {459,  {128, 110, 200, 19, 2, 0},     11, 10, 2, 0x1.3f29d4p+1f, 0.0f},
+        {1696, {235, 81, 384, 245, 600, 151}, 10, 9,  0, 0x1.8de306p-1f, 0x1.6cade4p-4f},
+        {7,    {1, 2, 0, 0, 0, 4},            10, 8,  0, 0x1.b6db6ep+0f, 0x1.24924ap-1f},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.nhand);
+        RunState rs;
+        rs.nhand = r.nhand;
+        for (std::size_t t = 0; t < 6; ++t)
+            rs.dhist[17 + t] = r.dealer_17_to_bust[t];
+        rs.dbj = r.dbj;
+        rs.card1 = r.card1;
+        rs.card2 = r.card2;
+        rs.phand = wrap16(r.card1 + r.card2);
+        rs.choice = 's';
+        playstd(rs);
+        EXPECT_EQ(rs.evstand, r.evstand);
+        EXPECT_EQ(rs.pdbust, r.pdbust);
+    }
 }
 
 TEST(Playstd, CopiesBothTallies) {

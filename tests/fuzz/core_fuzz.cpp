@@ -6,9 +6,9 @@
 #include <numeric>
 
 #include "control/main_loop.h"
-#include "control/run_state.h"
+#include "core/card_source.h"
+#include "core/run_state.h"
 #include "fuzz/fuzz_input.h"
-#include "simulation/card_source.h"
 #include "simulation/hands.h"
 
 using tm_fuzz::require;

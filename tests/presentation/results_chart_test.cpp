@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/console/console.h"
 #include "platform/display/display.h"
 #include "presentation/video_setup.h"
+#include "support/scripted_console.h"
 
 namespace tallymoor {
 namespace {
@@ -17,41 +19,18 @@ namespace {
 // leaves the graphics mode before it returns.
 class KeyWaitConsole {
   public:
-    KeyWaitConsole() { previous_ = pc::install_console_backend(std::make_unique<Backend>(s_)); }
-    ~KeyWaitConsole() { pc::install_console_backend(std::move(previous_)); }
-    KeyWaitConsole(const KeyWaitConsole&) = delete;
-    KeyWaitConsole& operator=(const KeyWaitConsole&) = delete;
-
-    int key_reads() const { return s_->key_reads; }
-    const std::optional<pc::Frame>& frame_at_key() const { return s_->frame; }
-    const std::string& output() const {
-        pc::flush_output();
-        return s_->output;
+    KeyWaitConsole() : con_(std::string(16, 'k')) {
+        con_.on_key_wait([this] {
+            if (const pc::Frame* f = pc::active_frame()) frame_ = *f;
+        });
     }
+    int key_reads() const { return con_.key_reads(); }
+    const std::optional<pc::Frame>& frame_at_key() const { return frame_; }
+    std::string output() const { return con_.output(); }
 
   private:
-    struct State {
-        int key_reads = 0;
-        std::optional<pc::Frame> frame;
-        std::string output;
-    };
-    class Backend final : public pc::ConsoleBackend {
-      public:
-        explicit Backend(std::shared_ptr<State> s) : s_(std::move(s)) {}
-        void write(std::string_view bytes) override { s_->output.append(bytes); }
-        bool read_line(std::string&) override { return false; }
-        std::optional<std::string> read_key(bool) override {
-            ++s_->key_reads;
-            if (const pc::Frame* f = pc::active_frame()) s_->frame = *f;
-            return std::string("k");
-        }
-        [[noreturn]] void end_of_input() override { throw pc::EndOfInput{}; }
-
-      private:
-        std::shared_ptr<State> s_;
-    };
-    std::shared_ptr<State> s_ = std::make_shared<State>();
-    std::unique_ptr<pc::ConsoleBackend> previous_;
+    tm_test::ScriptedConsole con_;
+    std::optional<pc::Frame> frame_;
 };
 
 std::string cells(const pc::Frame& f, int row, int col, std::size_t n) { // 1-based, as typed
@@ -135,6 +114,24 @@ TEST(GrafHi, FailedChartReportsAndDoesNotWait) {
     // The quit prompt that follows continues the message's line.
     pc::write_line(" press [q] to quit ");
     EXPECT_EQ(con.output(), "Error:  can't draw chart press [q] to quit \n");
+}
+
+// The read-out is written at rows 10-14 from column 50 once the chart stands; in every mode the
+// program draws charts in, the chart itself leaves those cells empty even with every bar at
+// full length, so the read-out hides no bar and no part of the legend.
+TEST(ResultsChart, LeavesTheReadoutCellsClear) {
+    RunState rs = position('h', 0.45f, 0.46f);
+    rs.hvalues.fill(100.0f);
+    for (const int16_t mode : std::array<int16_t, 5>{8, 15, 16, 18, 64}) {
+        SCOPED_TRACE(mode);
+        pc::_setvideomode(mode);
+        ASSERT_EQ(results_chart(rs), 0);
+        const pc::Frame& f = *pc::active_frame();
+        for (int y = 9 * f.cell_h; y < 14 * f.cell_h; ++y)
+            for (int x = 49 * f.cell_w; x < 70 * f.cell_w; ++x)
+                ASSERT_EQ(f.pixel(x, y), 0) << x << "," << y;
+    }
+    pc::_setvideomode(pc::_DEFAULTMODE);
 }
 
 } // namespace

@@ -204,7 +204,7 @@ TEST_F(VideoSetup, EndGraphicWaitsForAnyKeyAndReturnsToTextMode) {
     EXPECT_EQ(pc::active_frame(), nullptr);
     ASSERT_EQ(memory->frames.size(), 1u);
     EXPECT_EQ(row_text(memory->frames[0], 20, 20, 44), kHitAnyKey);
-    EXPECT_EQ(keys.keys, "y");          // one key taken, the next left
+    EXPECT_EQ(keys.unread(), "y");      // one key taken, the next left
     EXPECT_TRUE(keys.output().empty()); // and not echoed
 }
 

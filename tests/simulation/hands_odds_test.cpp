@@ -7,7 +7,7 @@
 #include <map>
 #include <utility>
 
-#include "simulation/card_source.h"
+#include "core/card_source.h"
 #include "simulation/hands.h"
 
 namespace tallymoor {
@@ -105,6 +105,9 @@ void expect_share(int count, double exact, int n, const char* what) {
         EXPECT_NEAR(share, exact, 4.0 * se) << what;
 }
 
+// The known shares are the published infinite-deck figures for a dealer who stands on soft 17
+// (Alan Krigman, Casino City Times, 25 October 2006; the Wizard of Odds' infinite-deck tables),
+// which differ from this card source's odds only past the fourth decimal.
 TEST(DealerOdds, TheOracleMatchesTheKnownShares) {
     EXPECT_NEAR(dealer_odds(6).tally[22], 0.4231, 5e-5);
     EXPECT_NEAR(dealer_odds(10).tally[22], 0.2121, 5e-5);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "simulation/card_source.h"
+#include "core/card_source.h"
 
 namespace tallymoor {
 namespace {

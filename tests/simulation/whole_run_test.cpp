@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "control/main_loop.h"
-#include "simulation/card_source.h"
+#include "core/card_source.h"
 #include "simulation/hands.h"
 
 namespace tallymoor {
@@ -150,6 +150,23 @@ TEST(WholeRun, AFarNegativeStartPlaysEveryHand) {
         enter(rs, pos.card1, pos.card2, pos.upcard, pos.choice);
         run(rs, 12345);
         expect_sound(rs);
+    }
+}
+
+// A run of no hands tallies nothing and values nothing: every figure stays 0, none is a
+// quotient of nothing by nothing (the sanitizer build catches a NaN turned into a count).
+TEST(WholeRun, NoHandsLeaveEveryFigureAtZero) {
+    for (const char key : {'h', 's', 'd', 'p', 'c', 'x'}) {
+        SCOPED_TRACE(key);
+        RunState rs;
+        rs.nhand = 0;
+        enter(rs, 10, 11, 10, key);
+        run(rs, 12345);
+        EXPECT_EQ(rs.evhit, 0.0f);
+        EXPECT_EQ(rs.nwin, 0);
+        EXPECT_EQ(rs.ntie, 0);
+        for (const float v : rs.hvalues)
+            EXPECT_EQ(v, 0.0f);
     }
 }
 

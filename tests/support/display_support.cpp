@@ -2,30 +2,6 @@
 
 namespace displaytest {
 
-bool RecordingConsole::read_line(std::string& line) {
-    if (lines.empty()) return false;
-    const auto nl = lines.find('\n');
-    const std::size_t n = nl == std::string::npos ? lines.size() : nl + 1;
-    line = lines.substr(0, n);
-    lines.erase(0, n);
-    return true;
-}
-
-std::optional<std::string> RecordingConsole::read_key(bool) {
-    if (keys.empty()) return std::nullopt;
-    std::string k(1, keys.front());
-    keys.erase(0, 1);
-    return k;
-}
-
-std::string RecordingConsole::output() const {
-    pc::flush_output();
-    std::string all;
-    for (const std::string& w : writes)
-        all += w;
-    return all;
-}
-
 void DisplayTest::SetUp() {
     use_adapter(8, 16);
     use_presenter(std::make_unique<pc::MemoryPresenter>());
@@ -40,8 +16,8 @@ void DisplayTest::use_presenter(std::unique_ptr<pc::Presenter> p) {
     pc::install_presenter(std::move(p));
 }
 
-RecordingConsole& DisplayTest::use_console(std::string keys, std::string lines) {
-    auto c = std::make_unique<RecordingConsole>(std::move(keys), std::move(lines));
+RecordingConsole& DisplayTest::use_console(std::string script) {
+    auto c = std::make_unique<RecordingConsole>(std::move(script));
     console = c.get();
     pc::install_console_backend(std::move(c));
     console_installed_ = true;

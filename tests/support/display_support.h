@@ -10,25 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/console/console.h"
+#include "platform/console/scripted_backend.h"
 #include "platform/display/display.h"
 #include "platform/display/presenter.h"
 
 namespace displaytest {
 
-// Records every write (each call kept whole) and answers key reads from `keys`, one byte a key.
-class RecordingConsole : public pc::ConsoleBackend {
-  public:
-    explicit RecordingConsole(std::string keys_in = {}, std::string lines_in = {})
-        : keys(std::move(keys_in)), lines(std::move(lines_in)) {}
-    void write(std::string_view bytes) override { writes.emplace_back(bytes); }
-    bool read_line(std::string& line) override;
-    std::optional<std::string> read_key(bool echo) override;
-    [[noreturn]] void end_of_input() override { throw pc::EndOfInput{}; }
-
-    std::string output() const; // all writes joined
-    std::vector<std::string> writes;
-    std::string keys, lines;
-};
+// The scripted console: records every write (each call kept whole) and plays keys and lines
+// from one script.
+using RecordingConsole = pc::ScriptedBackend;
 
 // A display in memory, for each test afresh: the given adapter (VGA by default), a memory
 // presenter and a recording console; back to text mode and detection afterwards.
@@ -38,7 +28,7 @@ class DisplayTest : public ::testing::Test {
     void TearDown() override;
     void use_adapter(int16_t adapter, int16_t monitor);
     // Replaces the console backend; the returned one stays owned by the console.
-    RecordingConsole& use_console(std::string keys = {}, std::string lines = {});
+    RecordingConsole& use_console(std::string script = {});
     // Replaces the memory presenter, e.g. by a plain-text one.
     void use_presenter(std::unique_ptr<pc::Presenter> p);
 

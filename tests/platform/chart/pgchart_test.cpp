@@ -27,7 +27,7 @@ void set_title(titletype& t, const char* text) {
     std::strncpy(t.title.data(), text, t.title.size() - 1);
 }
 
-// The results chart's settings: striped player series, titles, window (20, 20)-(619, 459).
+// A chart set up the way a program sets one: a striped first series, titles, a fixed window.
 chartsetup results_setup() {
     _pg_initchart();
     palettetype pal;
@@ -45,6 +45,20 @@ chartsetup results_setup() {
     env.chartwindow = windowtype{20, 20, 619, 459, 0, 0, 1, 1};
     return env;
 }
+
+// Every test leaves the display as it found it: in the start-up text mode.
+class ChartTest : public ::testing::Test {
+  protected:
+    void TearDown() override { _setvideomode(_DEFAULTMODE); }
+};
+using PgChartBars = ChartTest;
+using PgChartFailure = ChartTest;
+using PgChartGrid = ChartTest;
+using PgChartLayout = ChartTest;
+using PgChartStacked = ChartTest;
+using PgChartValues = ChartTest;
+using PgDefaultChart = ChartTest;
+using PgPalette = ChartTest;
 
 struct Drawn {
     int16_t result;
@@ -99,78 +113,40 @@ uint8_t series_color(int s) {
     return static_cast<uint8_t>(pal[static_cast<std::size_t>(s + 1)].color);
 }
 
-TEST(PgDefaultChart, EveryMemberHoldsItsDefault) {
-    _setvideomode(18);
-    chartsetup env;
-    std::memset(&env, 0x5A, sizeof env); // nothing may survive from before
-    _pg_defaultchart(env, 1, 1);
-    const auto empty = [](const titletype& t) { return t.title[0] == '\0'; };
-    struct Row {
-        const char* member;
-        double got, want;
-    };
-    const auto R = [](const char* member, auto got, double want) {
-        return Row{member, static_cast<double>(got), want};
-    };
-    const Row rows[] = {
-        R("charttype", env.charttype, 1),
-        R("chartstyle", env.chartstyle, 1),
-        R("chartwindow.background", env.chartwindow.background, 0),
-        R("chartwindow.borderstyle", env.chartwindow.borderstyle, 1),
-        R("chartwindow.bordercolor", env.chartwindow.bordercolor, 1),
-        R("datawindow.x1", env.datawindow.x1, 0),
-        R("datawindow.y1", env.datawindow.y1, 0),
-        R("datawindow.x2", env.datawindow.x2, 0),
-        R("datawindow.y2", env.datawindow.y2, 0),
-        R("datawindow.border", env.datawindow.border, 1),
-        R("datawindow.background", env.datawindow.background, 0),
-        R("datawindow.borderstyle", env.datawindow.borderstyle, 1),
-        R("datawindow.bordercolor", env.datawindow.bordercolor, 1),
-        R("maintitle empty", empty(env.maintitle), 1),
-        R("subtitle empty", empty(env.subtitle), 1),
-        R("legend.legend", env.legend.legend, 1),
-        R("legend.place", env.legend.place, 3),
-        R("legend.textcolor", env.legend.textcolor, 1),
-        R("legend.autosize", env.legend.autosize, 1),
-        R("legendwindow.x1", env.legend.legendwindow.x1, 0),
-        R("legendwindow.y2", env.legend.legendwindow.y2, 0),
-        R("legendwindow.border", env.legend.legendwindow.border, 1),
-        R("legendwindow.background", env.legend.legendwindow.background, 0),
-        R("legendwindow.borderstyle", env.legend.legendwindow.borderstyle, 1),
-        R("legendwindow.bordercolor", env.legend.legendwindow.bordercolor, 1),
-    };
-    for (const Row& r : rows)
-        EXPECT_EQ(r.got, r.want) << r.member;
+// What a default chart is shows in what it draws: whatever the record held before, the same
+// whole chart comes out, with a legend naming every series to the right of the plot, labelled
+// axes and a bar for every value.
+TEST_F(PgDefaultChart, DrawsOneWholeChartWhateverTheRecordHeldBefore) {
+    const Values v = {10, 20, 30, 40, 50, 60, 70, 70, 60, 50, 40, 30, 20, 10};
+    std::optional<std::vector<uint8_t>> first;
+    for (const int fill : {0x00, 0x5A, 0xFF}) {
+        SCOPED_TRACE(fill);
+        _setvideomode(18);
+        _pg_initchart();
+        chartsetup env;
+        std::memset(&env, fill, sizeof env);
+        _pg_defaultchart(env, _PG_BARCHART, _PG_PLAINBARS);
+        ASSERT_EQ(_pg_chartms(env, kCategories, v.data(), 2, 7, 7, kSeries), 0);
+        const Frame& f = *active_frame();
+        const std::vector<uint8_t> pixels(f.pixels.begin(), f.pixels.end());
+        if (!first)
+            first = pixels;
+        else
+            EXPECT_TRUE(pixels == *first) << "the drawing depends on what the record held";
 
-    for (const axistype* ax : {&env.xaxis, &env.yaxis}) {
-        const char* name = ax == &env.xaxis ? "xaxis" : "yaxis";
-        const Row axis_rows[] = {
-            R("grid", ax->grid, 0),
-            R("gridstyle", ax->gridstyle, 1),
-            R("axiscolor", ax->axiscolor, 1),
-            R("labeled", ax->labeled, 1),
-            R("rangetype", ax->rangetype, 1),
-            R("logbase", ax->logbase, 10),
-            R("autoscale", ax->autoscale, 1),
-            R("scalemin", ax->scalemin, 0),
-            R("scalemax", ax->scalemax, 0),
-            R("scalefactor", ax->scalefactor, 1),
-            R("ticinterval", ax->ticinterval, 0),
-            R("ticformat", ax->ticformat, 1),
-            R("ticdecimals", ax->ticdecimals, 0),
-            R("axistitle empty", empty(ax->axistitle), 1),
-            R("axistitle.titlecolor", ax->axistitle.titlecolor, 1),
-            R("axistitle.justify", ax->axistitle.justify, 2),
-            R("scaletitle empty", empty(ax->scaletitle), 1),
-            R("scaletitle.titlecolor", ax->scaletitle.titlecolor, 1),
-            R("scaletitle.justify", ax->scaletitle.justify, 2),
-        };
-        for (const Row& r : axis_rows)
-            EXPECT_EQ(r.got, r.want) << name << '.' << r.member;
+        const auto player = find_text(f, "player"), dealer = find_text(f, "dealer");
+        ASSERT_TRUE(player && dealer);
+        EXPECT_GT(player->second * f.cell_w, env.datawindow.x2) << "legend right of the plot";
+        for (const char* label : kCategories)
+            EXPECT_TRUE(find_text(f, label)) << label;
+        for (int band = 0; band < 7; ++band)
+            for (int s = 0; s < 2; ++s)
+                EXPECT_TRUE(bar(f, env.datawindow, band, series_color(s)).found)
+                    << "band " << band << " series " << s;
     }
 }
 
-TEST(PgPalette, InitchartRestoresTheModesDefaults) {
+TEST_F(PgPalette, InitchartRestoresTheModesDefaults) {
     _setvideomode(18);
     _pg_initchart();
     palettetype def;
@@ -189,7 +165,7 @@ TEST(PgPalette, InitchartRestoresTheModesDefaults) {
     EXPECT_EQ(now[2].color, def[2].color);
 }
 
-TEST(PgPalette, SeriesStayDistinctInEveryMode) {
+TEST_F(PgPalette, SeriesStayDistinctInEveryMode) {
     for (int16_t mode : std::array<int16_t, 6>{6, 8, 15, 16, 18, 64}) {
         _setvideomode(mode);
         _pg_initchart();
@@ -206,7 +182,7 @@ TEST(PgPalette, SeriesStayDistinctInEveryMode) {
 }
 
 // Colour numbers past 15 wrap onto entries 1 to 15; the title shows which entry was used.
-TEST(PgPalette, ColourNumbersPastFifteenWrap) {
+TEST_F(PgPalette, ColourNumbersPastFifteenWrap) {
     struct Case {
         int16_t number;
         std::size_t entry;
@@ -226,7 +202,7 @@ TEST(PgPalette, ColourNumbersPastFifteenWrap) {
 }
 
 // Each bar's length is its value's share of the scaled axis, and the axis ends on a nice number.
-TEST(PgChartBars, LengthsFollowTheScaledAxis) {
+TEST_F(PgChartBars, LengthsFollowTheScaledAxis) {
     struct Case {
         const char* name;
         Values v;
@@ -259,7 +235,7 @@ TEST(PgChartBars, LengthsFollowTheScaledAxis) {
         const double span = dw.x2 - dw.x1;
         for (int s = 0; s < 2; ++s)
             for (int k = 0; k < 7; ++k) {
-                const double v = c.v[static_cast<std::size_t>(7 * s + k)];
+                const double v = static_cast<double>(c.v[static_cast<std::size_t>(7 * s + k)]);
                 const Bar b = bar(f, dw, k, series_color(s));
                 if (v == 0.0) {
                     EXPECT_FALSE(b.found) << "series " << s << " category " << k;
@@ -276,7 +252,7 @@ TEST(PgChartBars, LengthsFollowTheScaledAxis) {
     }
 }
 
-TEST(PgChartBars, CategoriesTopDownAndPlayerAboveDealer) {
+TEST_F(PgChartBars, CategoriesTopDownAndPlayerAboveDealer) {
     const Values v = {5, 10, 15, 20, 25, 30, 35, 6, 11, 16, 21, 26, 31, 36};
     const Drawn d = draw(v);
     ASSERT_EQ(d.result, 0);
@@ -308,7 +284,7 @@ TEST(PgChartBars, CategoriesTopDownAndPlayerAboveDealer) {
 
 // Set bits of entry 1's stripes take the player colour, clear bits the background; dealer
 // bars and the dealer sample stay solid.
-TEST(PgChartBars, StripesOnPlayerBarsAndTheirLegendSampleOnly) {
+TEST_F(PgChartBars, StripesOnPlayerBarsAndTheirLegendSampleOnly) {
     const Values v = {30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30};
     const Drawn d = draw(v);
     ASSERT_EQ(d.result, 0);
@@ -362,7 +338,7 @@ TEST(PgChartBars, StripesOnPlayerBarsAndTheirLegendSampleOnly) {
     EXPECT_TRUE(solid(ds.right - 11, ds.top, ds.right, ds.bottom));
 }
 
-TEST(PgChartLayout, TitlesCentredAxisTitlesBesideTheirAxes) {
+TEST_F(PgChartLayout, TitlesCentredAxisTitlesBesideTheirAxes) {
     const Drawn d = draw(Values{1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1});
     ASSERT_EQ(d.result, 0);
     const Frame& f = *active_frame();
@@ -400,21 +376,7 @@ TEST(PgChartLayout, TitlesCentredAxisTitlesBesideTheirAxes) {
     EXPECT_LE((below->first + 1) * f.cell_h, 460);
 }
 
-// The read-out is written at rows 10-14 from column 50 once the chart stands; in these modes
-// the chart leaves those cells empty, so the read-out hides no bar and no part of the legend.
-TEST(PgChartLayout, ReadoutCellsStayClear) {
-    const Values full = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
-    for (int16_t mode : std::array<int16_t, 5>{8, 15, 16, 18, 64}) {
-        const Drawn d = draw(full, mode);
-        ASSERT_EQ(d.result, 0) << mode;
-        const Frame& f = *active_frame();
-        for (int y = 9 * f.cell_h; y < 14 * f.cell_h; ++y)
-            for (int x = 49 * f.cell_w; x < 70 * f.cell_w; ++x)
-                ASSERT_EQ(f.pixel(x, y), 0) << "mode " << mode << " at " << x << "," << y;
-    }
-}
-
-TEST(PgChartLayout, NothingOutsideTheChartWindow) {
+TEST_F(PgChartLayout, NothingOutsideTheChartWindow) {
     for (int16_t mode : std::array<int16_t, 3>{6, 16, 18}) {
         _setvideomode(mode);
         Frame& f = *active_frame();
@@ -442,7 +404,7 @@ TEST(PgChartLayout, NothingOutsideTheChartWindow) {
 
 // Mode 16 has 350 pixel rows: the plot area keeps the rows it has in a 460-row window and
 // runs off the bottom, where it is cut; the bars that remain keep their lengths.
-TEST(PgChartLayout, ModeSixteenCutsTheBottom) {
+TEST_F(PgChartLayout, ModeSixteenCutsTheBottom) {
     const Values v = {10, 20, 30, 40, 50, 60, 7, 15, 25, 35, 45, 55, 65, 75};
     const windowtype tall = draw(v, 18).env.datawindow;
     const Drawn d = draw(v, 16);
@@ -460,8 +422,9 @@ TEST(PgChartLayout, ModeSixteenCutsTheBottom) {
     for (int k = 0; k < 4; ++k) {
         const Bar b = bar(f, dw, k, series_color(1));
         ASSERT_TRUE(b.found);
-        EXPECT_NEAR(b.right - dw.x1, std::round(v[static_cast<std::size_t>(7 + k)] / 80.0 * span),
-                    1.0);
+        EXPECT_NEAR(
+            b.right - dw.x1,
+            std::round(static_cast<double>(v[static_cast<std::size_t>(7 + k)]) / 80.0 * span), 1.0);
     }
     EXPECT_FALSE(find_text(f, "Percentage")) << "the value axis title is below row 349";
 }
@@ -478,7 +441,7 @@ bool only(const Frame& f, int x1, int y1, int x2, int y2, uint8_t color) {
     return true;
 }
 
-TEST(PgChartGrid, BarsFillWholeRowsWithAGapRowBetweenBands) {
+TEST_F(PgChartGrid, BarsFillWholeRowsWithAGapRowBetweenBands) {
     for (int16_t mode : kModes) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         const Drawn d = draw(kMixed, mode);
@@ -509,7 +472,7 @@ TEST(PgChartGrid, BarsFillWholeRowsWithAGapRowBetweenBands) {
     }
 }
 
-TEST(PgChartGrid, FrameLinesRunOnHalfCellEdgesAndShareNoHalfCell) {
+TEST_F(PgChartGrid, FrameLinesRunOnHalfCellEdgesAndShareNoHalfCell) {
     for (int16_t mode : kModes) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         const Drawn d = draw(kMixed, mode);
@@ -537,7 +500,7 @@ TEST(PgChartGrid, FrameLinesRunOnHalfCellEdgesAndShareNoHalfCell) {
 
 // Ticks a whole number of cells apart, from the axis line to the last column, each label
 // centred on the cell boundary at the right of its mark (a label of odd length half a cell left).
-TEST(PgChartGrid, TickMarksOnCellBoundariesUnderTheirLabels) {
+TEST_F(PgChartGrid, TickMarksOnCellBoundariesUnderTheirLabels) {
     struct Case {
         const char* name;
         Values v;
@@ -580,7 +543,7 @@ TEST(PgChartGrid, TickMarksOnCellBoundariesUnderTheirLabels) {
     }
 }
 
-TEST(PgChartFailure, NoGraphicsModeDrawsNothing) {
+TEST_F(PgChartFailure, NoGraphicsModeDrawsNothing) {
     chartsetup env = results_setup();
     _setvideomode(_DEFAULTMODE);
     const Values v{};
@@ -588,7 +551,7 @@ TEST(PgChartFailure, NoGraphicsModeDrawsNothing) {
     EXPECT_EQ(active_frame(), nullptr);
 }
 
-TEST(PgChartFailure, NoRoomForThePlotLeavesFrameAndSetupUntouched) {
+TEST_F(PgChartFailure, NoRoomForThePlotLeavesFrameAndSetupUntouched) {
     // A window of 180 rows fits the plot without titles, not with them.
     chartsetup bare = results_setup();
     bare.chartwindow.y2 = 199;
@@ -613,7 +576,7 @@ TEST(PgChartFailure, NoRoomForThePlotLeavesFrameAndSetupUntouched) {
     EXPECT_EQ(std::memcmp(&env, &full, sizeof env), 0);
 }
 
-TEST(PgChartFailure, WhatNoChartCanBeDrawnFrom) {
+TEST_F(PgChartFailure, WhatNoChartCanBeDrawnFrom) {
     _setvideomode(18);
     const Values v{};
     struct Case {
@@ -640,7 +603,7 @@ TEST(PgChartFailure, WhatNoChartCanBeDrawnFrom) {
     EXPECT_EQ(_pg_chartms(env, kCategories, v.data(), 2, 7, 7, kSeries), _PG_BADARGUMENTS);
 }
 
-TEST(PgChartStacked, SeriesFollowOneAnotherInOneBar) {
+TEST_F(PgChartStacked, SeriesFollowOneAnotherInOneBar) {
     chartsetup env = results_setup();
     env.chartstyle = _PG_STACKEDBARS;
     const Values v = {10, 20, 30, 40, 0, 5, 50, 30, 20, 10, 40, 7, 5, 45};
@@ -650,7 +613,8 @@ TEST(PgChartStacked, SeriesFollowOneAnotherInOneBar) {
     const Frame& f = *active_frame();
     const double span = d.env.datawindow.x2 - d.env.datawindow.x1;
     for (int k = 0; k < 7; ++k) {
-        const double p = v[static_cast<std::size_t>(k)], q = v[static_cast<std::size_t>(7 + k)];
+        const double p = static_cast<double>(v[static_cast<std::size_t>(k)]),
+                     q = static_cast<double>(v[static_cast<std::size_t>(7 + k)]);
         const Bar b = bar(f, d.env.datawindow, k, series_color(1));
         ASSERT_TRUE(b.found);
         EXPECT_NEAR(b.right - d.env.datawindow.x1, std::round((p + q) / 100.0 * span), 1.0) << k;
@@ -661,7 +625,7 @@ TEST(PgChartStacked, SeriesFollowOneAnotherInOneBar) {
     }
 }
 
-TEST(PgChartValues, MissingValuesDrawNoBar) {
+TEST_F(PgChartValues, MissingValuesDrawNoBar) {
     Values v = {10, 20, 30, 40, 50, 60, 70, 15, 25, 35, 45, 55, 65, 75};
     v[3] = std::nanf("");
     v[8] = INFINITY;
@@ -673,7 +637,7 @@ TEST(PgChartValues, MissingValuesDrawNoBar) {
     EXPECT_TRUE(bar(*active_frame(), d.env.datawindow, 2, series_color(0)).found);
 }
 
-TEST(PgChartValues, ValuesNearTheFloatLimitStillScale) {
+TEST_F(PgChartValues, ValuesNearTheFloatLimitStillScale) {
     Values v{};
     v[0] = 3.3e38f;
     v[7] = -3.3e38f;

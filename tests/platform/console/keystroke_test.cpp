@@ -47,9 +47,56 @@ TEST(Keystroke, SplitsTheBytesOfKeyPresses) {
             << "pending \"" << r.pending << "\" final " << r.final;
 }
 
-TEST(Keystroke, RunawaySequenceIsCut) {
-    const std::string run = "\x1b[" + std::string(100, '1');
-    EXPECT_EQ(pc::keystroke_length(run, false), 32u);
+// However long, a control sequence is one keystroke up to its final byte: its tail must never
+// be left over as typed characters (xterm's 35-byte device attributes once left "28c").
+TEST(Keystroke, AControlSequenceRunsToItsFinalByteWhateverItsLength) {
+    const std::string params = std::string(2000, '1') + ";" + std::string(2000, '2');
+    for (const std::string& intro :
+         {std::string("\x1b["), std::string("\x9b"), std::string("\xc2\x9b")}) {
+        const std::string seq = intro + params + "~";
+        EXPECT_EQ(pc::keystroke_length(seq + "q", false), seq.size()) << intro.size();
+        EXPECT_EQ(pc::keystroke_length(intro + params, false), 0u) << "still waits for more";
+        EXPECT_EQ(pc::keystroke_length(intro + params, true), (intro + params).size());
+    }
+    EXPECT_EQ(pc::keystroke_length("\x9b?63;4cq", false), 7u); // 8-bit CSI
+    EXPECT_EQ(pc::keystroke_length("\xc2\x9b?63;4cq", false), 8u);
+    EXPECT_EQ(pc::keystroke_length("\xc2\xa9", false), 2u); // a plain character still
+}
+
+TEST(Keystroke, TerminalRepliesAreToldFromKeys) {
+    struct Row {
+        std::string keystroke;
+        bool reply;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true},  // device attributes
+        {"\x9b?63;4c",        true},   // the same in 8-bit form
+        {"\xc2\x9b?63;4c",    true},   // and UTF-8 encoded
+        {"\x1b[>41;390;0c",   true},   // secondary device attributes
+        {"\x1b[6;16;8t",      true},   // cell size
+        {"\x1b[?63;4",        true},   // cut off: no final byte
+        {"\x1b[6;16",         true},
+        {"\x1b[?1;2$y",       true},   // any private sequence
+        {"\x1b[<0;1;1M",      true},
+        {"\x1b[A",            false},  // keys
+        {"\x1b[1;5C",         false},
+        {"\x1b[15~",          false},
+        {"\x1b[200~",         false},
+        {"\x1b[",             false},  // Alt-[
+        {"\x1b",              false},
+        {"\x1bOP",            false},
+        {"\x9b",              false},  // a stray byte: a key, shown as "?"
+        {"c",                  false},
+    };
+    // clang-format on
+    for (const Row& r : rows)
+        EXPECT_EQ(pc::is_terminal_reply(r.keystroke), r.reply) << "\"" << r.keystroke << "\"";
+    EXPECT_EQ(pc::seven_bit_reply("\x9b?63;4c"), "\x1b[?63;4c");
+    EXPECT_EQ(pc::seven_bit_reply("\xc2\x9b"
+                                  "6;16;8t"),
+              "\x1b[6;16;8t");
+    EXPECT_EQ(pc::seven_bit_reply("\x1b[?6c"), "\x1b[?6c");
 }
 
 TEST(Keystroke, EchoShowsCharactersAndCaretNotationForControls) {

@@ -1,8 +1,9 @@
-#include "simulation/card_source.h"
+#include "core/card_source.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace tallymoor {
@@ -33,14 +34,32 @@ TEST(Generator, StartsInTheStateThatSeedingWithOneGives) {
     EXPECT_EQ(rand(), 38);
 }
 
-TEST(Generator, FollowsTheLinearCongruentialStepAndKeepsBits16To30) {
-    srand(0xbeef);
-    uint32_t s = 0xbeef;
-    for (int n = 0; n < 1000; ++n) {
-        s = s * 214013u + 2531011u;
-        ASSERT_EQ(rand(), static_cast<int16_t>((s >> 16) & 0x7fff)) << "step " << n;
-        ASSERT_EQ(rand_state(), s);
-    }
+// The C library the program was written for gives these first twenty values from its
+// start-up seed of 1; they are widely published, and any other generator parts from them at once.
+TEST(Generator, GivesTheCLibrarysStreamFromSeedOne) {
+    const int16_t published[] = {41,    18467, 6334,  26500, 19169, 15724, 11478,
+                                 29358, 26962, 24464, 5705,  28145, 23281, 16827,
+                                 9961,  491,   2995,  11942, 4827,  5436};
+    srand(1);
+    for (const int16_t want : published)
+        ASSERT_EQ(rand(), want);
+}
+
+// Each thread has a stream of its own, so runs can go side by side; each starts as after
+// srand(1), and no draw on one thread moves another's.
+TEST(Generator, EachThreadHasItsOwnStream) {
+    srand(777);
+    const int16_t here = rand();
+    int16_t there_first = 0;
+    std::thread other([&] {
+        there_first = rand();
+        for (int n = 0; n < 1000; ++n)
+            rand();
+    });
+    other.join();
+    EXPECT_EQ(there_first, 41);
+    srand(777);
+    EXPECT_EQ(rand(), here);
 }
 
 TEST(Generator, ReseedingRepeatsTheStreamWhateverCameBetween) {

@@ -1,0 +1,229 @@
+#include "exact/cli.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "exact/audit.h"
+#include "exact/runs.h"
+
+#ifndef TALLYMOOR_VERSION
+#define TALLYMOOR_VERSION "1.0"
+#endif
+
+namespace tallymoor::exact {
+namespace {
+
+constexpr int kMaxRuns = 10000;
+
+bool read_int(const std::string& s, int& v) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    const auto [p, ec] = std::from_chars(s.data(), end, v);
+    return ec == std::errc() && p == end;
+}
+
+// A card as the advisor takes it: 2 to 10, an ace as 1, 11 or A.
+bool read_card(const std::string& s, int& card) {
+    if (s == "A" || s == "a") {
+        card = 1;
+        return true;
+    }
+    int v = 0;
+    if (!read_int(s, v) || v < 1 || v > 11) return false;
+    card = v == 11 ? 1 : v;
+    return true;
+}
+
+bool read_ratio(const std::string& s, int& num, int& den) {
+    const std::size_t colon = s.find(':');
+    if (colon == std::string::npos) return false;
+    return read_int(s.substr(0, colon), num) && read_int(s.substr(colon + 1), den) && num > 0 &&
+           den > 0 && num <= 100 && den <= 100;
+}
+
+} // namespace
+
+Command parse_command(const std::vector<std::string>& args) {
+    Command cmd;
+    std::vector<std::string> cards;
+    bool card = false, audit = false, csv = false, json = false, options_end = false;
+    const auto fail = [&](std::string why) {
+        cmd.error = std::move(why);
+        return cmd;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string a = args[i];
+        if (options_end || a.size() < 2 || a[0] != '-' || (a[1] >= '0' && a[1] <= '9')) {
+            cards.push_back(a);
+            continue;
+        }
+        std::string value;
+        bool has_value = false;
+        if (const std::size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = a.substr(eq + 1);
+            a = a.substr(0, eq);
+            has_value = true;
+        }
+        const auto take_value = [&]() -> bool {
+            if (has_value) return true;
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            return true;
+        };
+        const bool takes_value = a == "--runs" || a == "--bj" || a == "--png";
+        if (has_value && !takes_value) return fail("option '" + a + "' takes no value");
+
+        if (a == "--") {
+            options_end = true;
+        } else if (a == "--help" || a == "-h") {
+            cmd.mode = Mode::kHelp;
+            return cmd;
+        } else if (a == "--version") {
+            cmd.mode = Mode::kVersion;
+            return cmd;
+        } else if (a == "--card") {
+            card = true;
+        } else if (a == "--audit") {
+            audit = true;
+        } else if (a == "--h17") {
+            cmd.rules.h17 = true;
+        } else if (a == "--peek") {
+            cmd.rules.peek = true;
+        } else if (a == "--no-das") {
+            cmd.rules.das = false;
+        } else if (a == "--csv") {
+            csv = true;
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "--runs") {
+            if (!take_value()) return fail("option '--runs' needs a number");
+            if (!read_int(value, cmd.runs) || cmd.runs < 0 || cmd.runs > kMaxRuns)
+                return fail("'" + value + "' is no number of runs: give 0 to " +
+                            std::to_string(kMaxRuns));
+        } else if (a == "--bj") {
+            if (!take_value()) return fail("option '--bj' needs a payout such as 3:2 or 6:5");
+            if (!read_ratio(value, cmd.rules.bj_num, cmd.rules.bj_den))
+                return fail("'" + value + "' is no blackjack payout: give it as 3:2 or 6:5");
+        } else if (a == "--png") {
+            if (!take_value() || value.empty()) return fail("option '--png' needs a file name");
+            cmd.png = value;
+        } else {
+            return fail("unknown option '" + a + "'");
+        }
+    }
+
+    if (csv && json) return fail("--csv and --json cannot be given together");
+    cmd.format = csv ? Format::kCsv : json ? Format::kJson : Format::kText;
+    if (card && audit) return fail("--card and --audit cannot be given together");
+    if (!cmd.png.empty() && audit) return fail("--png draws the card: give it with --card");
+    if (card || audit || !cmd.png.empty()) {
+        if (!cards.empty()) return fail("no cards are taken with --card or --audit");
+        cmd.mode = audit ? Mode::kAudit : Mode::kCard;
+        if (audit && !cmd.rules.advisors_game())
+            return fail("the audit holds the advisor's runs against its own game, so --h17, "
+                        "--peek and --bj do not go with --audit");
+        return cmd;
+    }
+
+    int values[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < cards.size() && i < 3; ++i)
+        if (!read_card(cards[i], values[i]))
+            return fail("'" + cards[i] +
+                        "' is not a card: cards are 2 to 10, and 1, 11 or A for "
+                        "an ace");
+    if (cards.empty())
+        return fail("no position: give the player's two cards and the dealer's upcard (for "
+                    "example 10 6 10), or --card, or --audit");
+    if (cards.size() == 1) return fail("the second card and the dealer's upcard are missing");
+    if (cards.size() == 2) return fail("the dealer's upcard is missing");
+    if (cards.size() > 3) return fail("too many cards: two for the player, one for the dealer");
+    cmd.hand = {values[0], values[1], values[2]};
+    return cmd;
+}
+
+bool colour_wanted(const char* term, const char* no_color) {
+    if (no_color && *no_color) return false;
+    return term && *term && std::strcmp(term, "dumb") != 0;
+}
+
+Outcome run_command(const Command& cmd, bool colour) {
+    Outcome o;
+    switch (cmd.mode) {
+    case Mode::kHelp:
+        o.out = help_text();
+        return o;
+    case Mode::kVersion:
+        o.out = version_text();
+        return o;
+    case Mode::kPosition: {
+        const PositionValues v = position_values(cmd.hand, cmd.rules);
+        std::vector<RunFigures> runs;
+        if (cmd.runs > 0 && cmd.rules.advisors_game()) runs = advisor_runs(cmd.hand, cmd.runs);
+        o.out = position_report(cmd.rules, cmd.hand, v, runs, cmd.format);
+        return o;
+    }
+    case Mode::kCard: {
+        const StrategyCard card = strategy_card(cmd.rules);
+        if (!cmd.png.empty()) {
+            const std::string png = card_png(cmd.rules, card);
+            std::FILE* f = std::fopen(cmd.png.c_str(), "wb");
+            const bool written = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+            const int err = errno;
+            if (f && std::fclose(f) != 0 && written) {
+                o.status = 1;
+                o.error = cmd.png + ": " + std::strerror(errno);
+                return o;
+            }
+            if (!written) {
+                o.status = 1;
+                o.error = cmd.png + ": " + std::strerror(err);
+                return o;
+            }
+        }
+        o.out = card_report(cmd.rules, card, cmd.format, colour && cmd.format == Format::kText);
+        return o;
+    }
+    case Mode::kAudit:
+        o.out = audit_report(cmd.rules, run_audit(cmd.rules, cmd.runs), cmd.format);
+        return o;
+    }
+    return o;
+}
+
+std::string help_text() {
+    return "Usage: tallymoor-exact [RULES] [FORMAT] [--runs N] CARD CARD UPCARD\n"
+           "       tallymoor-exact [RULES] [FORMAT] --card [--png FILE]\n"
+           "       tallymoor-exact [FORMAT] [--runs N] --audit\n"
+           "\n"
+           "The exact values of the tallymoor advisor's own game (infinite deck, its card odds,\n"
+           "its dealer, its drawing rule and payouts), the advisor's estimates beside them, and\n"
+           "the whole strategy card. Values are returns with the stake included: 1.00 is\n"
+           "break-even.\n"
+           "\n"
+           "  CARD CARD UPCARD  one position: 2 to 10, and 1, 11 or A for an ace\n"
+           "  --card            the best play of every starting hand against every upcard\n"
+           "  --png FILE        the card as a PNG picture as well\n"
+           "  --audit           every position of the card against the advisor's runs\n"
+           "  --runs N          the advisor's runs for each figure (default 100, 0 for none)\n"
+           "\n"
+           "Rules (the advisor's own by default: the dealer stands on soft 17, no peek,\n"
+           "blackjack pays 3:2, double after split, no resplit):\n"
+           "  --h17             the dealer hits soft 17\n"
+           "  --peek            the dealer checks for blackjack first\n"
+           "  --bj N:M          a blackjack pays N:M, for example 6:5\n"
+           "  --no-das          no double after a split\n"
+           "\n"
+           "Format: aligned text by default; --csv or --json for scripts.\n"
+           "  --help            this text\n"
+           "  --version         the version\n"
+           "\n"
+           "Exit status: 0 done, 1 output could not be written, 2 bad input.\n";
+}
+
+std::string version_text() {
+    return "tallymoor-exact " TALLYMOOR_VERSION "\n";
+}
+
+} // namespace tallymoor::exact

@@ -1,0 +1,40 @@
+#pragma once
+// The command line of tallymoor-exact, apart from main so that tests can drive it.
+#include <string>
+#include <vector>
+
+#include "exact/game.h"
+#include "exact/report.h"
+
+namespace tallymoor::exact {
+
+enum class Mode { kPosition, kCard, kAudit, kHelp, kVersion };
+
+struct Command {
+    Mode mode = Mode::kPosition;
+    Rules rules;
+    Hand hand;
+    int runs = kDefaultRuns;
+    Format format = Format::kText;
+    std::string png;   // --png FILE
+    std::string error; // not empty: bad input, said in a sentence
+};
+
+Command parse_command(const std::vector<std::string>& args);
+
+// What a run of the command writes: status 0 with `out` for standard output, or a status other
+// than 0 with `error` for standard error and nothing on standard output.
+struct Outcome {
+    int status = 0;
+    std::string out;
+    std::string error;
+};
+Outcome run_command(const Command& cmd, bool colour);
+
+// Colour for a terminal that shows it, unless NO_COLOR is set to anything but empty.
+bool colour_wanted(const char* term, const char* no_color);
+
+std::string help_text();
+std::string version_text();
+
+} // namespace tallymoor::exact

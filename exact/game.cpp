@@ -1,0 +1,423 @@
+#include "exact/game.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace tallymoor::exact {
+namespace {
+
+constexpr std::size_t kBustIndex = 22;
+
+// A hand as the card source and the passes keep it: its total and how many aces count 11.
+// Once a total is past 11 no ace turns soft, so a hand never holds more than one soft ace.
+struct State {
+    int total = 0;
+    int soft = 0;
+};
+
+// A card onto a hand: an ace counts 11 while that keeps the total at 11 + 10 or less; a total
+// past 21 gives back a soft ace.
+constexpr State next(State s, int card) {
+    s.total += card;
+    if (card == 1 && s.total < 12) {
+        s.total += 10;
+        ++s.soft;
+    }
+    if (s.total > 21 && s.soft > 0) {
+        s.total -= 10;
+        --s.soft;
+    }
+    return s;
+}
+
+constexpr State start_of(int card) {
+    return card == 1 ? State{11, 1} : State{card, 0};
+}
+
+using Outcomes = std::array<double, 23>;
+
+bool dealer_stands(State s, bool h17) {
+    if (s.total > 21) return true;
+    if (s.total == rules::kDealerStands && s.soft > 0) return !h17;
+    return s.total >= rules::kDealerStands;
+}
+
+// The dealer's final totals from a state, by the dealer's rule.
+struct DealerPlay {
+    const Rules& r;
+    std::array<std::array<Outcomes, 2>, 22> memo{};
+    std::array<std::array<bool, 2>, 22> done{};
+
+    Outcomes from(State s) {
+        Outcomes out{};
+        if (dealer_stands(s, r.h17)) {
+            out[s.total > 21 ? kBustIndex : static_cast<std::size_t>(s.total)] = 1.0;
+            return out;
+        }
+        const auto t = static_cast<std::size_t>(s.total);
+        const auto k = static_cast<std::size_t>(s.soft);
+        if (done[t][k]) return memo[t][k];
+        for (int c = 1; c <= 10; ++c) {
+            const Outcomes o = from(next(s, c));
+            for (std::size_t i = 17; i <= kBustIndex; ++i)
+                out[i] += r.odds[static_cast<std::size_t>(c)] * o[i];
+        }
+        done[t][k] = true;
+        memo[t][k] = out;
+        return out;
+    }
+};
+
+// Everything the player's side needs against one upcard: the dealer's outcomes as they meet the
+// player's hands (without the blackjacks under a peek, which end the round first), and the
+// player's values by each way of playing, as net returns per unit staked.
+class Table {
+  public:
+    Table(const Rules& r, int upcard, const DealerOdds& d) : r_(r), up_(upcard) {
+        b_ = d.blackjack;
+        const double scale = r.peek ? 1.0 / (1.0 - b_) : 1.0;
+        for (std::size_t i = 17; i <= kBustIndex; ++i)
+            meet_[i] = d.final[i] * scale;
+        // Without a peek a dealer blackjack is one more outcome, beating every hand but a natural.
+        for (int t = 0; t <= 21; ++t) {
+            double win = meet_[kBustIndex];
+            for (int u = 17; u < t; ++u)
+                win += meet_[static_cast<std::size_t>(u)];
+            const double tie = t >= 17 ? meet_[static_cast<std::size_t>(t)] : 0.0;
+            const double lose = 1.0 - win - tie;
+            // Net of the stake, which the payouts include.
+            stand_[static_cast<std::size_t>(t)] =
+                rules::kPayWin * win + rules::kPayTie * tie + rules::kPayLoss * lose - 1.0;
+        }
+    }
+
+    double blackjack() const { return b_; }
+
+    // A round's net return per unit of the first stake, over the dealer's hole card too: under a
+    // peek a dealer blackjack takes the first stake before the player acts.
+    double round(double net) const { return r_.peek ? -b_ + (1.0 - b_) * net : net; }
+    double natural() const { return (1.0 - b_) * r_.natural_net(); }
+
+    double stand(State s) const {
+        return s.total > 21 ? -1.0 : stand_[static_cast<std::size_t>(s.total)];
+    }
+    // One card, then stand: a double's value per unit staked.
+    double one_card(State s) const {
+        double v = 0.0;
+        for (int c = 1; c <= 10; ++c)
+            v += p(c) * stand(next(s, c));
+        return v;
+    }
+
+    // Hit, then the better of hitting and standing each time.
+    double hit(State s) {
+        if (s.total > 21) return -1.0;
+        const auto t = static_cast<std::size_t>(s.total);
+        const auto k = static_cast<std::size_t>(s.soft);
+        if (hit_done_[t][k]) return hit_[t][k];
+        double v = 0.0;
+        for (int c = 1; c <= 10; ++c)
+            v += p(c) * best(next(s, c));
+        hit_done_[t][k] = true;
+        hit_[t][k] = v;
+        return v;
+    }
+    double best(State s) {
+        if (s.total > 21) return -1.0;
+        return std::max(stand(s), hit(s));
+    }
+
+    // The advisor's drawing rule from a state, to its end.
+    double drawing_rule(State s) {
+        if (s.total > 21) return -1.0;
+        if (!rules::player_draws(s.total, s.soft, up_)) return stand(s);
+        const auto t = static_cast<std::size_t>(s.total);
+        const auto k = static_cast<std::size_t>(s.soft);
+        if (rule_done_[t][k]) return rule_[t][k];
+        double v = 0.0;
+        for (int c = 1; c <= 10; ++c)
+            v += p(c) * drawing_rule(next(s, c));
+        rule_done_[t][k] = true;
+        rule_[t][k] = v;
+        return v;
+    }
+
+    // A split pair of `card`s, both hands together, per unit of the first stake.
+    double split(int card) {
+        const State first = start_of(card);
+        if (card == 1) return 2.0 * one_card(first); // split aces take one card each
+        double any = 0.0;                            // a hand's value whatever its second card
+        double other = 0.0;                          // ... given that it is not another `card`
+        for (int c = 1; c <= 10; ++c) {
+            const double v = split_hand(next(first, c));
+            any += p(c) * v;
+            if (c != card) other += p(c) * v;
+        }
+        if (r_.max_hands <= 2) return 2.0 * any;
+        const double pp = p(card);
+        const double n = other / (1.0 - pp);
+        // Hands are dealt their second card one after the other; a pair card splits again while
+        // there is room for another hand. memo[h][u]: u hands still to deal with h hands made.
+        const int max = r_.max_hands;
+        std::array<std::array<double, 66>, 66> memo{};
+        for (int h = max; h >= 2; --h) {
+            for (int u = 1; u <= h; ++u) {
+                double& e = memo[static_cast<std::size_t>(h)][static_cast<std::size_t>(u)];
+                if (h == max) {
+                    e = u * any;
+                    continue;
+                }
+                e = pp * memo[static_cast<std::size_t>(h + 1)][static_cast<std::size_t>(u + 1)] +
+                    (1.0 - pp) *
+                        (n + memo[static_cast<std::size_t>(h)][static_cast<std::size_t>(u - 1)]);
+            }
+        }
+        return memo[2][2];
+    }
+
+    // The advisor's split: one hand from the first card by the drawing rule; aces one card.
+    double counted_split(int card) {
+        const State first = start_of(card);
+        return card == 1 ? one_card(first) : drawing_rule(first);
+    }
+
+    double p(int c) const { return r_.odds[static_cast<std::size_t>(c)]; }
+    int upcard() const { return up_; }
+    const Rules& rules_used() const { return r_; }
+
+  private:
+    double split_hand(State s) {
+        double v = best(s);
+        if (r_.das) v = std::max(v, 2.0 * one_card(s));
+        return v;
+    }
+
+    const Rules& r_;
+    int up_;
+    double b_ = 0.0;
+    Outcomes meet_{};
+    std::array<double, 22> stand_{};
+    std::array<std::array<double, 2>, 22> hit_{}, rule_{};
+    std::array<std::array<bool, 2>, 22> hit_done_{}, rule_done_{};
+};
+
+State two_cards(const Hand& h) {
+    return next(start_of(h.card1), h.card2);
+}
+
+PositionValues values(const Hand& hand, Table& t) {
+    PositionValues v;
+    const State s = two_cards(hand);
+    v.offered = {true, true, true, hand.pair()};
+
+    if (hand.natural()) {
+        const double nat = t.natural();
+        v.best_play[kStand] = nat;
+        // "EV stand" ties a natural with a dealer blackjack; the action's figure pays the
+        // natural on the hands without one and counts the rest as lost.
+        v.as_counted.fill((1.0 - t.blackjack()) * (1.0 + t.rules_used().natural_net()) - 1.0);
+        v.as_counted[kStand] = nat;
+    } else {
+        v.as_counted[kStand] = t.round(t.stand(s));
+        v.best_play[kStand] = v.as_counted[kStand];
+        v.as_counted[kHit] = t.round(t.drawing_rule(s));
+        v.as_counted[kDouble] = t.round(t.one_card(s));
+        if (hand.pair()) v.as_counted[kSplit] = t.round(t.counted_split(hand.card1));
+    }
+    // A natural is paid at once; its other figures are those of playing on from a soft 21.
+    v.best_play[kHit] = t.round(t.hit(s));
+    v.best_play[kDouble] = t.round(2.0 * t.one_card(s));
+    if (hand.pair()) v.best_play[kSplit] = t.round(t.split(hand.card1));
+
+    v.best = kStand;
+    for (int a = kHit; a < kActions; ++a)
+        if (v.offered[static_cast<std::size_t>(a)] &&
+            v.best_play[static_cast<std::size_t>(a)] > v.best_play[v.best])
+            v.best = static_cast<Action>(a);
+    for (double& x : v.as_counted)
+        x += 1.0;
+    for (double& x : v.best_play)
+        x += 1.0;
+    return v;
+}
+
+// The advisor's "A Simple Strategy Table", at any decision: where it says double and doubling
+// is no longer allowed, a hard hand or a soft 13 to 17 hits and a soft 18 stands.
+bool seven_to_ace(int up) {
+    return up == 1 || up >= 7;
+}
+Action simple_table(State s, int up, bool can_double) {
+    const auto dbl_or = [&](Action fallback) { return can_double ? kDouble : fallback; };
+    if (s.soft > 0) {
+        if (s.total <= 17) return s.total >= 13 && !seven_to_ace(up) ? dbl_or(kHit) : kHit;
+        if (s.total == 18) return seven_to_ace(up) ? kStand : dbl_or(kStand);
+        return kStand;
+    }
+    if (s.total <= 7) return kHit;
+    if (s.total <= 11) return seven_to_ace(up) ? kHit : dbl_or(kHit);
+    if (s.total <= 14) return seven_to_ace(up) ? kHit : kStand;
+    if (s.total <= 16) return up == 1 ? kHit : kStand;
+    return kStand;
+}
+
+// The table's value from a state once its first decision is behind.
+struct SimplePlay {
+    Table& t;
+    std::array<std::array<double, 2>, 22> memo{};
+    std::array<std::array<bool, 2>, 22> done{};
+
+    double on(State s) {
+        if (s.total > 21) return -1.0;
+        if (simple_table(s, t.upcard(), false) == kStand) return t.stand(s);
+        const auto i = static_cast<std::size_t>(s.total);
+        const auto k = static_cast<std::size_t>(s.soft);
+        if (done[i][k]) return memo[i][k];
+        double v = 0.0;
+        for (int c = 1; c <= 10; ++c)
+            v += t.p(c) * on(next(s, c));
+        done[i][k] = true;
+        memo[i][k] = v;
+        return v;
+    }
+    double first(State s, bool can_double) {
+        switch (simple_table(s, t.upcard(), can_double)) {
+        case kDouble:
+            return 2.0 * t.one_card(s);
+        case kStand:
+            return t.stand(s);
+        default: {
+            double v = 0.0;
+            for (int c = 1; c <= 10; ++c)
+                v += t.p(c) * on(next(s, c));
+            return v;
+        }
+        }
+    }
+    double hand(int c1, int c2) {
+        const bool splits = c1 == c2 && (c1 == 1 || c1 == 7 || c1 == 8);
+        if (!splits) return first(next(start_of(c1), c2), true);
+        if (c1 == 1) return 2.0 * t.one_card(start_of(1));
+        double v = 0.0;
+        for (int c = 1; c <= 10; ++c)
+            v += t.p(c) * first(next(start_of(c1), c), t.rules_used().das);
+        return 2.0 * v;
+    }
+};
+
+} // namespace
+
+std::string describe(const Rules& r) {
+    std::string s = "rules: infinite deck";
+    const bool own_odds = r.odds == rules::card_odds();
+    s += own_odds ? " (the card source's odds: 2521/32768 for each of 1 to 9)" : " (1/13 a rank)";
+    s += r.h17 ? ", dealer hits soft 17" : ", dealer stands on soft 17";
+    s += r.peek ? ", dealer peeks for blackjack" : ", no peek";
+    s += ", blackjack pays " + std::to_string(r.bj_num) + ":" + std::to_string(r.bj_den);
+    s += r.das ? ", double after split" : ", no double after split";
+    s += r.max_hands <= 2 ? ", no resplit"
+                          : ", resplit to " + std::to_string(r.max_hands) + " hands";
+    s += ", split aces one card each";
+    return s;
+}
+
+DealerOdds dealer_odds(int upcard, const Rules& rules) {
+    DealerPlay play{rules};
+    DealerOdds d;
+    const State up = start_of(upcard);
+    for (int c = 1; c <= 10; ++c) {
+        const double pc = rules.odds[static_cast<std::size_t>(c)];
+        const State s = next(up, c);
+        if (s.total == 21) {
+            d.blackjack += pc;
+            continue;
+        }
+        const Outcomes o = play.from(s);
+        for (std::size_t i = 17; i <= kBustIndex; ++i)
+            d.final[i] += pc * o[i];
+    }
+    return d;
+}
+
+PositionValues position_values(const Hand& hand, const Rules& rules, const DealerOdds& dealer) {
+    Table t(rules, hand.upcard, dealer);
+    return values(hand, t);
+}
+
+PositionValues position_values(const Hand& hand, const Rules& rules) {
+    return position_values(hand, rules, dealer_odds(hand.upcard, rules));
+}
+
+Hand CardRow::hand(int upcard) const {
+    switch (kind) {
+    case kSoft:
+        return {1, value - 11, upcard};
+    case kPair:
+        return {value, value, upcard};
+    default:
+        if (value == 20) return {10, 10, upcard, false};
+        return value <= 11 ? Hand{2, value - 2, upcard} : Hand{value - 10, 10, upcard};
+    }
+}
+
+std::string CardRow::label() const {
+    switch (kind) {
+    case kSoft:
+        return "A," + std::to_string(value - 11);
+    case kPair:
+        return value == 1 ? "A,A" : std::to_string(value) + "," + std::to_string(value);
+    default:
+        return std::to_string(value);
+    }
+}
+
+CardRow card_row(int index) {
+    if (index < 16) return {kHard, 5 + index};
+    if (index < 24) return {kSoft, 13 + index - 16};
+    const int pair = index - 24 + 2; // 2..10, then the aces
+    return {kPair, pair == 11 ? 1 : pair};
+}
+
+StrategyCard strategy_card(const Rules& rules) {
+    StrategyCard card;
+    double best_sum = 0.0, simple_sum = 0.0;
+    for (std::size_t col = 0; col < 10; ++col) {
+        const int up = kUpcards[col];
+        const double pu = rules.odds[static_cast<std::size_t>(up)];
+        const DealerOdds d = dealer_odds(up, rules);
+        Table t(rules, up, d);
+        for (int row = 0; row < kCardRows; ++row) {
+            const PositionValues v = values(card_row(row).hand(up), t);
+            CardCell& cell = card.cells[static_cast<std::size_t>(row)][col];
+            cell.best = v.best;
+            cell.second = v.best_play[kHit] >= v.best_play[kStand] ? kHit : kStand;
+        }
+        SimplePlay simple{t};
+        for (int c1 = 1; c1 <= 10; ++c1) {
+            for (int c2 = 1; c2 <= 10; ++c2) {
+                const double pc = pu * t.p(c1) * t.p(c2);
+                const Hand h{c1, c2, up};
+                const PositionValues v = values(h, t);
+                best_sum += pc * (v.best_play[v.best] - 1.0);
+                simple_sum += pc * (h.natural() ? t.natural() : t.round(simple.hand(c1, c2)));
+            }
+        }
+    }
+    card.card_return = 1.0 + best_sum;
+    card.simple_return = 1.0 + simple_sum;
+    return card;
+}
+
+std::string cell_mark(const CardCell& cell) {
+    switch (cell.best) {
+    case kStand:
+        return "S";
+    case kHit:
+        return "H";
+    case kDouble:
+        return cell.second == kStand ? "Ds" : "D";
+    default:
+        return "P";
+    }
+}
+
+} // namespace tallymoor::exact

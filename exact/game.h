@@ -1,0 +1,100 @@
+#pragma once
+// The exact values of the advisor's game: an infinite deck with the card source's odds, the
+// advisor's dealer, its drawing rule and its payouts, worked out in double precision with no
+// sampling. Two ways of counting a position:
+//
+//  - as the program counts: the value each of the advisor's figures estimates ("EV stand", and
+//    "EV" of an action played its way: the drawing rule after the action, a double as one card,
+//    a split as one hand from the first card, per unit staked, its pairing made proportionate);
+//  - best play: the value per unit of the first stake when the player goes on optimally after
+//    the first decision (a double takes one card for two stakes, a split plays two hands).
+//
+// Cards are 1 (an ace) to 10 (any ten-count card). Values are returns with the stake included,
+// as the advisor shows them: 1.0 is break-even.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/rules.h"
+
+namespace tallymoor::exact {
+
+using CardOdds = std::array<double, 11>; // index 1..10; 0 unused
+
+struct Rules {
+    bool h17 = false;  // the dealer hits soft 17
+    bool peek = false; // the dealer checks for blackjack first: only the first stake is lost to it
+    bool das = true;   // a split hand may double on its first two cards
+    int bj_num = 3, bj_den = 2; // a natural pays bj_num : bj_den; 3:2 is the advisor's 2.5
+    int max_hands = 2; // 2: no resplit; more: pairs resplit up to that many hands (no aces)
+    CardOdds odds = rules::card_odds();
+
+    // The game the advisor itself plays (whether a split may double does not enter its count).
+    bool advisors_game() const { return !h17 && !peek && bj_num * 2 == bj_den * 3; }
+    double natural_net() const { return static_cast<double>(bj_num) / bj_den; }
+};
+
+static_assert(rules::kPayNatural - rules::kPayTie == 3.0 / 2.0,
+              "the default payout is the advisor's");
+
+// The one line every output starts with.
+std::string describe(const Rules& rules);
+
+// The dealer's final outcomes from an upcard: totals 17..21 (without blackjacks), bust (22),
+// blackjack apart.
+struct DealerOdds {
+    std::array<double, 23> final{}; // 17..21, 22 bust
+    double blackjack = 0.0;
+};
+DealerOdds dealer_odds(int upcard, const Rules& rules);
+
+enum Action { kStand, kHit, kDouble, kSplit, kActions };
+constexpr const char* kActionNames[kActions] = {"stand", "hit", "double", "split"};
+
+// A starting hand: two cards and the dealer's upcard, each 1..10.
+struct Hand {
+    int card1 = 0, card2 = 0, upcard = 0;
+    bool splittable = true; // false for a card row of hard totals, which a pair of tens also makes
+    bool pair() const { return splittable && card1 == card2; }
+    bool natural() const { return card1 + card2 == 11 && (card1 == 1 || card2 == 1); }
+};
+
+struct PositionValues {
+    // Actions that apply: split only for a pair.
+    std::array<bool, kActions> offered{};
+    std::array<double, kActions> as_counted{};
+    std::array<double, kActions> best_play{};
+    Action best = kStand; // the best action under best play
+};
+
+// Every figure of one position. `dealer` may be passed in when the caller already has it.
+PositionValues position_values(const Hand& hand, const Rules& rules);
+PositionValues position_values(const Hand& hand, const Rules& rules, const DealerOdds& dealer);
+
+// The strategy card: the best action for every starting hand against every upcard.
+enum CardRowKind { kHard, kSoft, kPair };
+struct CardRow {
+    CardRowKind kind;
+    int value; // hard/soft total, or the pair's card
+    Hand hand(int upcard) const;
+    std::string label() const;
+};
+constexpr int kCardRows = 16 + 8 + 10; // hard 5..20, soft 13..20, pairs 2..10 and A
+CardRow card_row(int index);
+constexpr int kUpcards[10] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 1}; // the card's columns
+
+struct CardCell {
+    Action best = kStand;
+    Action second = kStand; // what a double falls back to where doubling is not allowed
+};
+struct StrategyCard {
+    std::array<std::array<CardCell, 10>, kCardRows> cells{};
+    double card_return = 0.0;   // every starting hand, weighted by its odds, played by the card
+    double simple_return = 0.0; // the same for the advisor's "A Simple Strategy Table"
+};
+StrategyCard strategy_card(const Rules& rules);
+
+// The card's marks: "H", "S", "D" (double, else hit), "Ds" (double, else stand), "P".
+std::string cell_mark(const CardCell& cell);
+
+} // namespace tallymoor::exact

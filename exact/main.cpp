@@ -1,0 +1,34 @@
+// tallymoor-exact: the exact value of every action in the advisor's own game, the advisor's
+// estimates held against it, the whole strategy card and the audit of all positions.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "exact/cli.h"
+
+int main(int argc, char** argv) {
+    using namespace tallymoor::exact;
+    const Command cmd = parse_command(std::vector<std::string>(argv + 1, argv + argc));
+    if (!cmd.error.empty()) {
+        std::fprintf(stderr, "tallymoor-exact: %s\nTry 'tallymoor-exact --help'.\n",
+                     cmd.error.c_str());
+        return 2;
+    }
+    const bool colour =
+        isatty(STDOUT_FILENO) && colour_wanted(std::getenv("TERM"), std::getenv("NO_COLOR"));
+    const Outcome o = run_command(cmd, colour);
+    if (o.status != 0) {
+        std::fprintf(stderr, "tallymoor-exact: %s\n", o.error.c_str());
+        return o.status;
+    }
+    if (std::fwrite(o.out.data(), 1, o.out.size(), stdout) != o.out.size() ||
+        std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "tallymoor-exact: standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}

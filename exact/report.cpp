@@ -1,0 +1,533 @@
+#include "exact/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/display/frame.h"
+#include "platform/display/painter.h"
+#include "platform/display/terminal_encoders.h"
+
+namespace tallymoor::exact {
+namespace {
+
+std::string fixed(double v, int decimals = 4) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+std::string signed_fixed(double v, int decimals = 4) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%+.*f", decimals, v);
+    return buf;
+}
+std::string pad(std::string s, std::size_t width) {
+    if (s.size() < width) s.append(width - s.size(), ' ');
+    return s;
+}
+std::string rpad(const std::string& s, std::size_t width) {
+    return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+std::string percent(double share) {
+    return fixed(100.0 * share, 1) + "%";
+}
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string hand_name(const Hand& h) {
+    if (h.natural()) return "blackjack";
+    if (h.pair())
+        return "pair of " + (h.card1 == 1 ? std::string("aces") : card_name(h.card1) + "s");
+    const int total = h.card1 + h.card2;
+    if (h.card1 == 1 || h.card2 == 1) {
+        if (total + 10 <= 21) return "soft " + std::to_string(total + 10);
+    }
+    return "hard " + std::to_string(total);
+}
+
+// Whether the runs rank an action against standing as the exact values do.
+int ranked_as_exact(const PositionValues& v, const Summary& s, Action a, int runs) {
+    const bool above = v.as_counted[a] > v.as_counted[kStand];
+    return above ? s.above_stand : runs - s.above_stand;
+}
+
+// ---- one position ----
+
+std::string position_text(const Rules& rules, const Hand& hand, const PositionValues& v,
+                          const std::vector<RunFigures>& runs) {
+    const int n = static_cast<int>(runs.size());
+    std::string out = describe(rules) + "\n";
+    out += "position: " + card_name(hand.card1) + " " + card_name(hand.card2) + " against " +
+           card_name(hand.upcard) + " (" + hand_name(hand) + ")";
+    if (n > 0)
+        out += "; " + std::to_string(n) + " runs of the advisor, seeds " +
+               std::to_string(kFirstSeed) + " to " + std::to_string(kFirstSeed + n - 1);
+    out += "\n\n";
+    if (n > 0) {
+        out += "        as the program counts                                   best play\n";
+        out += "action   exact    runs: mean      sd     bias  ranked as exact    exact\n";
+    } else {
+        out += "        as the program counts   best play\n";
+        out += "action   exact                    exact\n";
+    }
+    for (int a = 0; a < kActions; ++a) {
+        if (!v.offered[static_cast<std::size_t>(a)]) continue;
+        const auto act = static_cast<Action>(a);
+        out += pad(kActionNames[a], 8) + rpad(fixed(v.as_counted[act]), 7);
+        if (n > 0) {
+            const Summary s = summarize(runs, act);
+            out += rpad(fixed(s.mean), 14) + rpad(fixed(s.sd), 8) +
+                   rpad(signed_fixed(s.mean - v.as_counted[act]), 9);
+            const std::string ranked =
+                act == kStand
+                    ? "-"
+                    : std::to_string(ranked_as_exact(v, s, act, n)) + "/" + std::to_string(n);
+            out += rpad(ranked, 17) + rpad(fixed(v.best_play[act]), 9);
+        } else {
+            out += rpad(fixed(v.best_play[act]), 25);
+        }
+        out += act == v.best ? "  *\n" : "\n";
+    }
+    out += "\nbest play: " + std::string(kActionNames[v.best]) + "\n";
+    if (n == 0 && !rules.advisors_game())
+        out += "the advisor plays only its own rules: no runs beside these\n";
+    return out;
+}
+
+std::string position_csv(const Rules& rules, const Hand& hand, const PositionValues& v,
+                         const std::vector<RunFigures>& runs) {
+    const int n = static_cast<int>(runs.size());
+    std::string out = "# " + describe(rules) + "\n";
+    out +=
+        "card1,card2,upcard,action,as_counted,runs,mean,sd,bias,ranked_as_exact,best_play,best\n";
+    for (int a = 0; a < kActions; ++a) {
+        if (!v.offered[static_cast<std::size_t>(a)]) continue;
+        const auto act = static_cast<Action>(a);
+        out += card_name(hand.card1) + "," + card_name(hand.card2) + "," + card_name(hand.upcard) +
+               "," + kActionNames[a] + "," + fixed(v.as_counted[act], 6) + "," + std::to_string(n) +
+               ",";
+        if (n > 0) {
+            const Summary s = summarize(runs, act);
+            out += fixed(s.mean, 6) + "," + fixed(s.sd, 6) + "," +
+                   fixed(s.mean - v.as_counted[act], 6) + ",";
+            out += act == kStand ? "" : std::to_string(ranked_as_exact(v, s, act, n));
+        } else {
+            out += ",,,";
+        }
+        out += "," + fixed(v.best_play[act], 6) + "," + (act == v.best ? "1" : "0") + "\n";
+    }
+    return out;
+}
+
+std::string position_json(const Rules& rules, const Hand& hand, const PositionValues& v,
+                          const std::vector<RunFigures>& runs) {
+    const int n = static_cast<int>(runs.size());
+    std::string out = "{\"rules\": " + quoted(describe(rules)) + ",\n";
+    out += " \"position\": {\"cards\": [" + quoted(card_name(hand.card1)) + ", " +
+           quoted(card_name(hand.card2)) + "], \"upcard\": " + quoted(card_name(hand.upcard)) +
+           ", \"hand\": " + quoted(hand_name(hand)) + "},\n";
+    out += " \"runs\": " + std::to_string(n) + ", \"first_seed\": " + std::to_string(kFirstSeed) +
+           ",\n \"actions\": [";
+    bool first = true;
+    for (int a = 0; a < kActions; ++a) {
+        if (!v.offered[static_cast<std::size_t>(a)]) continue;
+        const auto act = static_cast<Action>(a);
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        out += "{\"action\": " + quoted(kActionNames[a]) +
+               ", \"as_counted\": " + fixed(v.as_counted[act], 6);
+        if (n > 0) {
+            const Summary s = summarize(runs, act);
+            out += ", \"mean\": " + fixed(s.mean, 6) + ", \"sd\": " + fixed(s.sd, 6) +
+                   ", \"bias\": " + fixed(s.mean - v.as_counted[act], 6);
+            if (act != kStand)
+                out += ", \"ranked_as_exact\": " + std::to_string(ranked_as_exact(v, s, act, n));
+        }
+        out += ", \"best_play\": " + fixed(v.best_play[act], 6) +
+               ", \"best\": " + (act == v.best ? "true" : "false") + "}";
+    }
+    out += "\n ],\n \"best\": " + quoted(kActionNames[v.best]) + "}\n";
+    return out;
+}
+
+// ---- the card ----
+
+constexpr double kClaimedSimple = 0.996; // "A Simple Strategy Table with  .996 EV"
+
+// Background colours of the marks: ANSI codes, and the PC palette's indices for the picture.
+struct MarkColour {
+    const char* ansi;
+    uint8_t bg, fg;
+};
+MarkColour colour_of(Action a) {
+    switch (a) {
+    case kStand:
+        return {"97;41", 4, 15}; // white on red
+    case kHit:
+        return {"30;42", 2, 0}; // black on green
+    case kDouble:
+        return {"30;43", 14, 0}; // black on yellow
+    default:
+        return {"97;44", 1, 15}; // white on blue
+    }
+}
+
+const char* kLegend = "H hit, S stand, D double (else hit), Ds double (else stand), P split";
+
+std::string returns_text(const StrategyCard& card) {
+    return "return of the card: " + fixed(card.card_return) + " (house edge " +
+           fixed(100.0 * (1.0 - card.card_return), 2) + "%)\n" +
+           "return of the advisor's \"A Simple Strategy Table\", which claims .996 EV: " +
+           fixed(card.simple_return) + " (house edge " +
+           fixed(100.0 * (1.0 - card.simple_return), 2) + "%)\n";
+}
+
+std::string card_text(const Rules& rules, const StrategyCard& card, bool colour) {
+    std::string out = describe(rules) + "\n";
+    out += "the best play of every starting hand against the dealer's upcard\n\n";
+    out += "hand  ";
+    for (int up : kUpcards)
+        out += pad(card_name(up), 3);
+    out += "\n";
+    for (int r = 0; r < kCardRows; ++r) {
+        const CardRow row = card_row(r);
+        if (r == 16 || r == 24) out += "\n";
+        out += pad(row.label(), 6);
+        for (std::size_t c = 0; c < 10; ++c) {
+            const CardCell& cell = card.cells[static_cast<std::size_t>(r)][c];
+            const std::string mark = pad(cell_mark(cell), 2);
+            if (colour)
+                out += std::string("\x1b[") + colour_of(cell.best).ansi + "m" + mark + "\x1b[0m ";
+            else
+                out += mark + " ";
+        }
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        out += "\n";
+    }
+    out += "\n" + std::string(kLegend) + "\n\n" + returns_text(card);
+    return out;
+}
+
+std::string card_csv(const Rules& rules, const StrategyCard& card) {
+    std::string out = "# " + describe(rules) + "\n";
+    out += "# card_return," + fixed(card.card_return, 6) + "\n";
+    out += "# simple_table_return," + fixed(card.simple_return, 6) + "\n";
+    out += "hand";
+    for (int up : kUpcards)
+        out += "," + card_name(up);
+    out += "\n";
+    for (int r = 0; r < kCardRows; ++r) {
+        const std::string label = card_row(r).label();
+        if (label.find(',') == std::string::npos) {
+            out += label;
+        } else {
+            out += '"';
+            out += label;
+            out += '"';
+        }
+        for (std::size_t c = 0; c < 10; ++c) {
+            out += ',';
+            out += cell_mark(card.cells[static_cast<std::size_t>(r)][c]);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::string card_json(const Rules& rules, const StrategyCard& card) {
+    std::string out = "{\"rules\": " + quoted(describe(rules)) + ",\n \"upcards\": [";
+    for (std::size_t c = 0; c < 10; ++c)
+        out += (c ? ", " : "") + quoted(card_name(kUpcards[c]));
+    out += "],\n \"rows\": [";
+    for (int r = 0; r < kCardRows; ++r) {
+        out += r ? ",\n  " : "\n  ";
+        out += "{\"hand\": " + quoted(card_row(r).label()) + ", \"marks\": [";
+        for (std::size_t c = 0; c < 10; ++c)
+            out += (c ? ", " : "") + quoted(cell_mark(card.cells[static_cast<std::size_t>(r)][c]));
+        out += "]}";
+    }
+    out += "\n ],\n \"card_return\": " + fixed(card.card_return, 6) +
+           ",\n \"simple_table_return\": " + fixed(card.simple_return, 6) +
+           ",\n \"simple_table_claimed\": " + fixed(kClaimedSimple, 3) + "}\n";
+    return out;
+}
+
+// ---- the audit ----
+
+struct Pair {
+    const AuditPosition* p;
+    Action a;
+    double bias() const { return p->runs[a].mean - p->exact.as_counted[a]; }
+};
+
+struct Figures {
+    int positions = 0, runs = 0;
+    int one_best = 0, one_counted = 0, mean_best = 0, mean_counted = 0;
+    double loss = 0.0;
+    std::vector<Pair> paired; // hit, double, split
+    double mean_abs = 0.0, beyond = 0.0;
+    double stand_mean_abs = 0.0;
+    std::array<int, 7> bins{};
+};
+
+constexpr double kOneRunError = 0.02; // the standard error of one run's figure, about
+constexpr double kBinEdges[6] = {-0.10, -0.05, -0.02, 0.02, 0.05, 0.10};
+const char* kBinNames[7] = {"below -0.10",    "-0.10 to -0.05", "-0.05 to -0.02", "-0.02 to +0.02",
+                            "+0.02 to +0.05", "+0.05 to +0.10", "above +0.10"};
+
+Figures figures(const Audit& audit) {
+    Figures f;
+    f.positions = static_cast<int>(audit.positions.size());
+    f.runs = audit.runs;
+    double stand_abs = 0.0;
+    for (const AuditPosition& p : audit.positions) {
+        f.one_best += p.one_run_best;
+        f.one_counted += p.one_run_counted;
+        f.mean_best += p.mean_pick == p.exact.best;
+        f.mean_counted += p.mean_pick == p.counted_best;
+        f.loss += p.one_run_loss;
+        stand_abs += std::fabs(p.runs[kStand].mean - p.exact.as_counted[kStand]);
+        for (int a = kHit; a < kActions; ++a)
+            if (p.exact.offered[static_cast<std::size_t>(a)])
+                f.paired.push_back({&p, static_cast<Action>(a)});
+    }
+    for (const Pair& q : f.paired) {
+        const double b = q.bias();
+        f.mean_abs += std::fabs(b);
+        if (std::fabs(b) > kOneRunError) f.beyond += 1.0;
+        std::size_t bin = 0;
+        while (bin < 6 && b >= kBinEdges[bin])
+            ++bin;
+        ++f.bins[bin];
+    }
+    if (!f.paired.empty()) {
+        f.mean_abs /= static_cast<double>(f.paired.size());
+        f.beyond /= static_cast<double>(f.paired.size());
+    }
+    if (f.positions > 0) {
+        f.stand_mean_abs = stand_abs / f.positions;
+        f.loss /= f.positions;
+    }
+    std::sort(f.paired.begin(), f.paired.end(), [](const Pair& x, const Pair& y) {
+        return std::fabs(x.bias()) > std::fabs(y.bias());
+    });
+    return f;
+}
+
+std::string pair_name(const Pair& q) {
+    return std::string(kActionNames[q.a]) + " on " + q.p->label;
+}
+
+std::string audit_text(const Rules& rules, const Audit& audit) {
+    const Figures f = figures(audit);
+    const int n = audit.runs;
+    std::string out = describe(rules) + "\n";
+    out += "audit: " + std::to_string(f.positions) +
+           " positions (hard 5 to 20, soft 13 to 20, every pair, against 2 to A), " +
+           std::to_string(n) + " runs of the advisor each, seeds " + std::to_string(kFirstSeed) +
+           " to " + std::to_string(kFirstSeed + n - 1) + "\n\n";
+    if (n <= 0 || f.paired.empty()) return out + "no runs: nothing to audit\n";
+
+    const double all_runs = static_cast<double>(f.positions) * n;
+    out += "one run picks the best action (best play): " + percent(f.one_best / all_runs) + " of " +
+           std::to_string(f.positions * n) + " runs\n";
+    out += "the mean of " + std::to_string(n) +
+           " runs picks it: " + percent(static_cast<double>(f.mean_best) / f.positions) + " of " +
+           std::to_string(f.positions) + " positions\n";
+    out += "one run picks the action that the exact values as the program counts rank first: " +
+           percent(f.one_counted / all_runs) +
+           "; the mean of the runs: " + percent(static_cast<double>(f.mean_counted) / f.positions) +
+           "\n";
+    out += "value lost by following one run's pick, on average: " + fixed(f.loss) + " a hand\n";
+    const Pair& worst_low =
+        *std::min_element(f.paired.begin(), f.paired.end(),
+                          [](const Pair& x, const Pair& y) { return x.bias() < y.bias(); });
+    const Pair& worst_high =
+        *std::max_element(f.paired.begin(), f.paired.end(),
+                          [](const Pair& x, const Pair& y) { return x.bias() < y.bias(); });
+    out += "bias of the mean of the runs against the exact value as the program counts, over " +
+           std::to_string(f.paired.size()) + " pairs of a position and an action that pairs:\n";
+    out += "  mean |bias| " + fixed(f.mean_abs) + "; beyond 0.02 (one run's standard error) in " +
+           percent(f.beyond) + "\n";
+    out += "  worst " + signed_fixed(worst_low.bias(), 3) + " (" + pair_name(worst_low) +
+           ": exact " + fixed(worst_low.p->exact.as_counted[worst_low.a], 3) + ", mean " +
+           fixed(worst_low.p->runs[worst_low.a].mean, 3) + "), " +
+           signed_fixed(worst_high.bias(), 3) + " (" + pair_name(worst_high) + ": exact " +
+           fixed(worst_high.p->exact.as_counted[worst_high.a], 3) + ", mean " +
+           fixed(worst_high.p->runs[worst_high.a].mean, 3) + ")\n";
+    out += "standing, which has no pairing: mean |bias| " + fixed(f.stand_mean_abs) + "\n\n";
+
+    out += "bias            pairs\n";
+    for (std::size_t b = 0; b < 7; ++b)
+        out += pad(kBinNames[b], 16) + rpad(std::to_string(f.bins[b]), 5) + "\n";
+
+    out += "\nworst pairs              exact   mean    bias\n";
+    for (std::size_t i = 0; i < 10 && i < f.paired.size(); ++i) {
+        const Pair& q = f.paired[i];
+        out += pad(pair_name(q), 24) + rpad(fixed(q.p->exact.as_counted[q.a], 3), 6) +
+               rpad(fixed(q.p->runs[q.a].mean, 3), 7) + rpad(signed_fixed(q.bias(), 3), 8) + "\n";
+    }
+
+    out += "\nposition       action  as counted    mean      sd     bias  best play  best    "
+           "one run best\n";
+    for (const AuditPosition& p : audit.positions) {
+        for (int a = 0; a < kActions; ++a) {
+            if (!p.exact.offered[static_cast<std::size_t>(a)]) continue;
+            const auto act = static_cast<Action>(a);
+            out += pad(p.label, 15) + pad(kActionNames[a], 7) +
+                   rpad(fixed(p.exact.as_counted[act]), 11) + rpad(fixed(p.runs[act].mean), 8) +
+                   rpad(fixed(p.runs[act].sd), 8) +
+                   rpad(signed_fixed(p.runs[act].mean - p.exact.as_counted[act]), 9) +
+                   rpad(fixed(p.exact.best_play[act]), 11);
+            if (a == 0)
+                out += "  " + pad(kActionNames[p.exact.best], 6) +
+                       rpad(std::to_string(p.one_run_best) + "/" + std::to_string(n), 14);
+            while (!out.empty() && out.back() == ' ')
+                out.pop_back();
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+std::string audit_csv(const Rules& rules, const Audit& audit) {
+    std::string out = "# " + describe(rules) + "\n";
+    out += "position,action,as_counted,runs,mean,sd,bias,best_play,best_action,one_run_best\n";
+    for (const AuditPosition& p : audit.positions)
+        for (int a = 0; a < kActions; ++a) {
+            if (!p.exact.offered[static_cast<std::size_t>(a)]) continue;
+            const auto act = static_cast<Action>(a);
+            out += quoted(p.label) + "," + kActionNames[a] + "," +
+                   fixed(p.exact.as_counted[act], 6) + "," + std::to_string(audit.runs) + "," +
+                   fixed(p.runs[act].mean, 6) + "," + fixed(p.runs[act].sd, 6) + "," +
+                   fixed(p.runs[act].mean - p.exact.as_counted[act], 6) + "," +
+                   fixed(p.exact.best_play[act], 6) + "," + kActionNames[p.exact.best] + "," +
+                   std::to_string(p.one_run_best) + "\n";
+        }
+    return out;
+}
+
+std::string audit_json(const Rules& rules, const Audit& audit) {
+    const Figures f = figures(audit);
+    const double all_runs = std::max(1.0, static_cast<double>(f.positions) * audit.runs);
+    std::string out = "{\"rules\": " + quoted(describe(rules)) + ",\n";
+    out += " \"runs\": " + std::to_string(audit.runs) +
+           ", \"positions\": " + std::to_string(f.positions) + ",\n";
+    out += " \"one_run_picks_best\": " + fixed(f.one_best / all_runs, 6) +
+           ", \"mean_picks_best\": " +
+           fixed(static_cast<double>(f.mean_best) / std::max(1, f.positions), 6) +
+           ",\n \"one_run_picks_counted_best\": " + fixed(f.one_counted / all_runs, 6) +
+           ", \"mean_picks_counted_best\": " +
+           fixed(static_cast<double>(f.mean_counted) / std::max(1, f.positions), 6) +
+           ",\n \"one_run_loss\": " + fixed(f.loss, 6) +
+           ", \"mean_abs_bias\": " + fixed(f.mean_abs, 6) +
+           ", \"share_beyond_0_02\": " + fixed(f.beyond, 6) +
+           ", \"stand_mean_abs_bias\": " + fixed(f.stand_mean_abs, 6) + ",\n \"pairs\": [";
+    bool first = true;
+    for (const AuditPosition& p : audit.positions)
+        for (int a = 0; a < kActions; ++a) {
+            if (!p.exact.offered[static_cast<std::size_t>(a)]) continue;
+            const auto act = static_cast<Action>(a);
+            out += first ? "\n  " : ",\n  ";
+            first = false;
+            out += "{\"position\": " + quoted(p.label) +
+                   ", \"action\": " + quoted(kActionNames[a]) +
+                   ", \"as_counted\": " + fixed(p.exact.as_counted[act], 6) +
+                   ", \"mean\": " + fixed(p.runs[act].mean, 6) +
+                   ", \"sd\": " + fixed(p.runs[act].sd, 6) +
+                   ", \"bias\": " + fixed(p.runs[act].mean - p.exact.as_counted[act], 6) +
+                   ", \"best_play\": " + fixed(p.exact.best_play[act], 6) + "}";
+        }
+    out += "\n ]}\n";
+    return out;
+}
+
+} // namespace
+
+std::string position_report(const Rules& rules, const Hand& hand, const PositionValues& v,
+                            const std::vector<RunFigures>& runs, Format format) {
+    switch (format) {
+    case Format::kCsv:
+        return position_csv(rules, hand, v, runs);
+    case Format::kJson:
+        return position_json(rules, hand, v, runs);
+    default:
+        return position_text(rules, hand, v, runs);
+    }
+}
+
+std::string card_report(const Rules& rules, const StrategyCard& card, Format format, bool colour) {
+    switch (format) {
+    case Format::kCsv:
+        return card_csv(rules, card);
+    case Format::kJson:
+        return card_json(rules, card);
+    default:
+        return card_text(rules, card, colour);
+    }
+}
+
+std::string audit_report(const Rules& rules, const Audit& audit, Format format) {
+    switch (format) {
+    case Format::kCsv:
+        return audit_csv(rules, audit);
+    case Format::kJson:
+        return audit_json(rules, audit);
+    default:
+        return audit_text(rules, audit);
+    }
+}
+
+std::string card_png(const Rules& rules, const StrategyCard& card) {
+    // One text cell per mark, 8x16 pixels a cell, in the PC's palette: the title and rules on
+    // top, the card below, the legend and the returns at the foot.
+    constexpr int kCols = 52;
+    constexpr int kRows = 48;
+    pc::Frame f = pc::make_frame(18, kCols * 8, kRows * 16, kCols, kRows, 16);
+    f.palette = pc::kStandardPalette;
+    pc::Painter paint(f);
+    paint.fill_rect(0, 0, f.width - 1, f.height - 1, 1);
+    paint.draw_text(1, 2, "Best play against the dealer's upcard", 14, 1);
+    paint.draw_text(2, 2,
+                    std::string(rules.h17 ? "dealer hits soft 17" : "dealer stands on soft 17") +
+                        (rules.peek ? ", peeks" : ", no peek") + ", blackjack " +
+                        std::to_string(rules.bj_num) + ":" + std::to_string(rules.bj_den),
+                    7, 1);
+    paint.draw_text(3, 2,
+                    std::string(rules.das ? "double after split" : "no double after split") +
+                        ", no resplit, infinite deck",
+                    7, 1);
+    int row = 5;
+    paint.draw_text(row, 2, "hand", 15, 1);
+    for (std::size_t c = 0; c < 10; ++c)
+        paint.draw_text(row, 9 + static_cast<int>(c) * 3, card_name(kUpcards[c]), 15, 1);
+    ++row;
+    for (int i = 0; i < kCardRows; ++i) {
+        if (i == 16 || i == 24) ++row;
+        paint.draw_text(row, 2, card_row(i).label(), 15, 1);
+        for (std::size_t c = 0; c < 10; ++c) {
+            const CardCell& cell = card.cells[static_cast<std::size_t>(i)][c];
+            const MarkColour m = colour_of(cell.best);
+            std::string mark = " ";
+            mark += pad(cell_mark(cell), 2);
+            paint.draw_text(row, 8 + static_cast<int>(c) * 3, mark, m.fg, m.bg);
+        }
+        ++row;
+    }
+    ++row;
+    paint.draw_text(row++, 2, "H hit  S stand  P split", 7, 1);
+    paint.draw_text(row++, 2, "D double, else hit  Ds double, else stand", 7, 1);
+    paint.draw_text(row++, 2, "return of the card " + fixed(card.card_return), 14, 1);
+    paint.draw_text(row, 2, "\"Simple Strategy Table\" " + fixed(card.simple_return), 14, 1);
+    return pc::encode_png(f);
+}
+
+} // namespace tallymoor::exact

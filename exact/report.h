@@ -1,0 +1,25 @@
+#pragma once
+// What tallymoor-exact writes: aligned text for people, CSV and JSON for scripts. Every output
+// starts with the line of the rules it used.
+#include <string>
+#include <vector>
+
+#include "exact/audit.h"
+#include "exact/game.h"
+#include "exact/runs.h"
+
+namespace tallymoor::exact {
+
+enum class Format { kText, kCsv, kJson };
+
+// runs empty: the advisor's columns are left out (it plays only its own rules).
+std::string position_report(const Rules& rules, const Hand& hand, const PositionValues& v,
+                            const std::vector<RunFigures>& runs, Format format);
+// colour: the card's marks on coloured backgrounds, for a colour terminal.
+std::string card_report(const Rules& rules, const StrategyCard& card, Format format, bool colour);
+std::string audit_report(const Rules& rules, const Audit& audit, Format format);
+
+// The card as a picture, drawn with the platform's painter and fonts: an indexed PNG.
+std::string card_png(const Rules& rules, const StrategyCard& card);
+
+} // namespace tallymoor::exact

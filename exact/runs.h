@@ -1,0 +1,37 @@
+#pragma once
+// The advisor's own estimates of a position: whole runs of the real core, with the seeds the
+// advisor gives its runs (12345, 12346, ...), side by side on every core.
+#include <array>
+#include <vector>
+
+#include "core/run_state.h"
+#include "exact/game.h"
+
+namespace tallymoor::exact {
+
+constexpr int kDefaultRuns = 100;
+constexpr int kFirstSeed = 12345;
+
+// The advisor's sequence for one entered, seeded position: what its main loop does between the
+// hand entry and the chart.
+void advisor_position(RunState& rs);
+
+// One run's figures: "EV stand" and the "EV" of hit, double and split (split for pairs only).
+struct RunFigures {
+    std::array<float, kActions> ev{};
+};
+
+// Runs 0..runs-1 of one position; run i is seeded kFirstSeed + i, as the advisor's i-th run.
+std::vector<RunFigures> advisor_runs(const Hand& hand, int runs);
+
+// Many positions at once, spread over `threads` threads (0: every core).
+std::vector<std::vector<RunFigures>> advisor_runs(const std::vector<Hand>& hands, int runs,
+                                                  unsigned threads = 0);
+
+struct Summary {
+    double mean = 0.0, sd = 0.0;
+    int above_stand = 0; // runs whose estimate ranks above the run's own "EV stand"
+};
+Summary summarize(const std::vector<RunFigures>& runs, Action a);
+
+} // namespace tallymoor::exact

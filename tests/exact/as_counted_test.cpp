@@ -1,0 +1,157 @@
+// "As the program counts" against the advisor itself: the real core's runs, many of them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <tuple>
+
+#include "control/main_loop.h"
+#include "core/card_source.h"
+#include "core/rules.h"
+#include "exact/game.h"
+#include "exact/runs.h"
+#include "simulation/hands.h"
+
+namespace tallymoor::exact {
+namespace {
+
+TEST(CardOdds, TheCardSourceDealsEachOf1To9With2521In32768) {
+    const CardOdds p = rules::card_odds();
+    for (std::size_t c = 1; c <= 9; ++c)
+        EXPECT_EQ(p[c], 2521.0 / 32768.0) << c;
+    EXPECT_EQ(p[10], (32768.0 - 9 * 2521.0) / 32768.0);
+}
+
+struct Case {
+    const char* name;
+    Hand hand;
+    Action action;
+};
+
+// The pairing draws its buckets uniformly, not by their hands. Where every player hand falls
+// into one bucket, each dealer hand still meets that bucket exactly once, so the pairing counts
+// as a proportionate one would; standing has no pairing at all. There the mean of many runs
+// must converge to the exact value.
+const Case kProportionate[] = {
+    {"stand on 16 against 10", {10, 6, 10}, kStand},
+    {"stand on 20 against 6", {10, 10, 6}, kStand},
+    {"stand on soft 18 against A", {1, 7, 1}, kStand},
+    {"hit on 12 against 4: the rule stands, all in the bucket of 16 or less", {10, 2, 4}, kHit},
+    {"hit on 17 against 10: the rule stands on 17", {10, 7, 10}, kHit},
+    {"hit on soft 19 against 7: the rule stands", {1, 8, 7}, kHit},
+    {"double on 5 against 2: one card never passes 16", {2, 3, 2}, kDouble},
+    {"hit on a blackjack: the natural's own value", {1, 10, 10}, kHit},
+};
+
+TEST(AsCounted, TheMeanOfManyRunsConvergesWhereThePairingIsProportionate) {
+    constexpr int kRuns = 400;
+    for (const Case& c : kProportionate) {
+        SCOPED_TRACE(c.name);
+        const PositionValues v = position_values(c.hand, Rules{});
+        const Summary s = summarize(advisor_runs(c.hand, kRuns), c.action);
+        const double se = std::max(s.sd, 1e-4) / std::sqrt(static_cast<double>(kRuns));
+        EXPECT_NEAR(s.mean, v.as_counted[c.action], 4.0 * se + 1e-6);
+    }
+}
+
+TEST(AsCounted, TheUniformPairingBiasesTheRestOfThePositions) {
+    // Double on 7 7 against 6: the one card spreads the player's hands over the buckets, and the
+    // uniform draws pair them unevenly with the dealer's.
+    const Hand h{7, 7, 6};
+    const PositionValues v = position_values(h, Rules{});
+    const Summary s = summarize(advisor_runs(h, 100), kDouble);
+    EXPECT_NEAR(v.as_counted[kDouble], 0.699, 5e-4);
+    EXPECT_LT(s.mean, v.as_counted[kDouble] - 0.1);
+}
+
+// The calculator's runs are the advisor's runs: its sequence, seeded alike, leaves every field
+// of the record and the generator as the main loop's does, for every key.
+TEST(AsCounted, TheCalculatorsSequenceIsTheMainLoops) {
+    for (const char key : {'h', 's', 'd', 'p', 'c', 'x'})
+        for (const uint16_t seed : {uint16_t{12345}, uint16_t{777}}) {
+            SCOPED_TRACE(std::string(1, key) + " seed " + std::to_string(seed));
+            RunState a;
+            a.card1 = 8;
+            a.card2 = 8;
+            a.phand = key == 'p' ? 8 : 16;
+            a.upcard = 10;
+            a.choice = key;
+            RunState b = a;
+            srand(seed);
+            init(a);
+            evaluate_position(a);
+            const uint32_t after_main_loop = rand_state();
+            srand(seed);
+            init(b);
+            advisor_position(b);
+            EXPECT_EQ(rand_state(), after_main_loop);
+            EXPECT_EQ(a.dhist, b.dhist);
+            EXPECT_EQ(a.phist, b.phist);
+            EXPECT_EQ(a.dhist2, b.dhist2);
+            EXPECT_EQ(a.phist2, b.phist2);
+            EXPECT_EQ(a.dpool, b.dpool);
+            EXPECT_EQ(a.ppool, b.ppool);
+            EXPECT_EQ(a.hvalues, b.hvalues);
+            EXPECT_EQ(
+                std::tie(a.dbj, a.pbj, a.nwin, a.ntie, a.side, a.total, a.card, a.dsoft, a.psoft),
+                std::tie(b.dbj, b.pbj, b.nwin, b.ntie, b.side, b.total, b.card, b.dsoft, b.psoft));
+            EXPECT_EQ(std::tie(a.pdbust, a.evstand, a.evhit),
+                      std::tie(b.pdbust, b.evstand, b.evhit));
+        }
+}
+
+TEST(AsCounted, RunsSideBySideAreTheRunsOneByOne) {
+    const std::vector<Hand> hands = {{10, 6, 10}, {8, 8, 6}, {1, 7, 4}};
+    const auto together = advisor_runs(hands, 12, 4);
+    for (std::size_t h = 0; h < hands.size(); ++h) {
+        const auto alone = advisor_runs(std::vector<Hand>{hands[h]}, 12, 1).front();
+        for (std::size_t i = 0; i < alone.size(); ++i)
+            EXPECT_EQ(together[h][i].ev, alone[i].ev) << "hand " << h << ", run " << i;
+    }
+}
+
+TEST(BestPlay, ValuesHoldTheirOwnLimits) {
+    const Rules own;
+    // A natural against an upcard that cannot make a blackjack is paid in full.
+    EXPECT_DOUBLE_EQ(position_values({1, 10, 6}, own).best_play[kStand], 2.5);
+    // The best action is the largest value offered; a split only for a pair.
+    for (const Hand& h : {Hand{10, 6, 10}, Hand{8, 8, 10}, Hand{1, 1, 6}, Hand{5, 6, 1}}) {
+        const PositionValues v = position_values(h, own);
+        EXPECT_EQ(v.offered[kSplit], h.pair());
+        for (std::size_t a = 0; a < kActions; ++a) {
+            if (v.offered[a]) {
+                EXPECT_LE(v.best_play[a], v.best_play[v.best]);
+            }
+        }
+    }
+    // A double is worth twice its one card's net: per unit, as counted, and for two stakes.
+    const PositionValues eleven = position_values({5, 6, 6}, own);
+    EXPECT_NEAR(eleven.best_play[kDouble] - 1.0, 2.0 * (eleven.as_counted[kDouble] - 1.0), 1e-12);
+}
+
+TEST(BestPlay, RulesMoveTheValuesTheWayTheyShould) {
+    const Hand sixteen{10, 6, 10}, natural{1, 10, 9}, eights{8, 8, 6};
+    Rules h17;
+    h17.h17 = true;
+    Rules six_five;
+    six_five.bj_num = 6;
+    six_five.bj_den = 5;
+    Rules no_das;
+    no_das.das = false;
+    const Rules own;
+    const StrategyCard card = strategy_card(own);
+    EXPECT_LT(strategy_card(h17).card_return, card.card_return);
+    // The advisor's simple table is one strategy among those the card's best play beats.
+    EXPECT_LT(card.simple_return, card.card_return);
+    EXPECT_GT(card.simple_return, 0.95);
+    EXPECT_DOUBLE_EQ(position_values(natural, six_five).best_play[kStand], 2.2);
+    EXPECT_LT(position_values(eights, no_das).best_play[kSplit],
+              position_values(eights, own).best_play[kSplit]);
+    // Standing on 16 against 10 is not touched by the natural's payout.
+    EXPECT_DOUBLE_EQ(position_values(sixteen, six_five).best_play[kStand],
+                     position_values(sixteen, own).best_play[kStand]);
+}
+
+} // namespace
+} // namespace tallymoor::exact
