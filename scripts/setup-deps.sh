@@ -8,12 +8,12 @@ set -euo pipefail
 
 run_pkgs=(g++ make cmake pkg-config gzip libchafa-dev libglib2.0-dev zlib1g-dev console-setup-linux)
 test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev libpng-dev clang-format chafa)
+test_pkgs+=(mandoc groff-base) # the manual pages' checks
 # The real-terminal rig (tests/terminals) and tools/terminal-shots: an X server, the terminals,
 # their fonts and Mesa's software OpenGL for kitty, the keys, the screenshots and the OCR.
 test_pkgs+=(xvfb xauth x11-utils xdotool imagemagick tesseract-ocr tesseract-ocr-eng
             python3 python3-numpy python3-pil xterm xfonts-base fonts-dejavu-core mlterm
             rxvt-unicode kitty sakura tmux libgl1-mesa-dri)
-test_pkgs+=(mandoc groff-base) # the manual pages' checks
 fuzz_pkgs=(clang libclang-rt-dev)
 # dpkg-shlibdeps works out the package's dependencies; CPack needs file to find the programs.
 package_pkgs=(dpkg-dev file)

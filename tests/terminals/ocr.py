@@ -34,9 +34,15 @@ class Line:
         return any(normal(r) == normal(expected) for r in self.readings)
 
 
+# A one, a small L and a capital i are one stroke in many terminal fonts, and the PC font's V
+# is a U with a point that scaling takes off; both sides of a comparison are read with each of
+# these pairs as one character.
+SAME = str.maketrans({"l": "1", "I": "1", "|": "1", "V": "U"})
+
+
 def normal(text):
     """A text as compared: every character but the spaces, which OCR cannot count."""
-    return "".join(text.split())
+    return "".join(text.split()).translate(SAME)
 
 
 # Every character of the program's texts: tesseract picks among these only.
@@ -66,6 +72,8 @@ def ink_strength(rgb, ink):
         s = (np.minimum(r, g) - b) / 200.0
     elif ink == "green":
         s = (g - np.maximum(r, b)) / 120.0
+    elif ink == "cyan":
+        s = (np.minimum(g, b) - r) / 150.0
     elif ink == "text":
         s = np.abs(rgb - background(rgb)).sum(axis=2) / 400.0
     else:
@@ -240,7 +248,8 @@ def check_lines(picture, ink, expected, region=None):
     shown = [""] * len(lines)
     # Cheap readings first; only the lines not yet read right go on to the next.
     for first, last, alphabet, psm in ((0, 3, own, 7), (3, 8, own, 7), (0, 8, None, 7),
-                                       (0, 4, own, 13), (8, 16, own, 7), (8, 16, None, 7)):
+                                       (0, 8, own, 13), (8, 16, own, 7), (8, 16, None, 7),
+                                       (8, 16, own, 13)):
         todo = [i for i in range(len(lines)) if not ok[i]]
         if not todo:
             break
