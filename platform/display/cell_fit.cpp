@@ -15,16 +15,20 @@ struct Axis {
     std::function<bool(int)> spare;     // the line may go although it shows something
 };
 
-// Leaves out one line of the longest run of lines that show alike (runs near the ends before
-// those near the middle), never the first or last line of `shown`; false when there is none.
-bool drop_repeat(std::vector<int>& shown, const Axis& a) {
+// Leaves out one line of the longest run of lines that show alike among the lines `lo` to `hi`
+// (runs near the ends before those near the middle); false when there is none.
+bool drop_repeat(std::vector<int>& shown, const Axis& a, int lo, int hi) {
     const int count = static_cast<int>(shown.size());
     const auto at = [&](int i) { return shown[static_cast<std::size_t>(i)]; };
     int best_start = -1, best_len = 1;
     double best_edge = -1.0;
-    for (int i = 1; i < count - 1;) {
+    for (int i = 0; i < count;) {
+        if (at(i) < lo || at(i) > hi) {
+            ++i;
+            continue;
+        }
         int j = i + 1;
-        while (j < count - 1 && a.same(at(i), at(j)))
+        while (j < count && at(j) <= hi && a.same(at(i), at(j)))
             ++j;
         const int len = j - i;
         const double edge = std::abs((at(i) + at(j - 1)) / 2.0 - (a.n - 1) / 2.0);
@@ -42,32 +46,46 @@ bool drop_repeat(std::vector<int>& shown, const Axis& a) {
 }
 
 // The lines shown when `room` lines are there, in order, or as few as can be. What goes first:
-// the background around the screen (down to one line each side), lines repeating their
-// neighbour, that last line of background, then lines that lose only a little (spread evenly).
-// Where the lines then fit with room to spare, the background left around them is the same on
-// both sides, leaving out one more repeating line if that evens it.
+// lines repeating their neighbour inside the screen, then the background around it (from the
+// side with more, down to one line each side), that last line of background, then lines that
+// lose only a little (spread evenly). Where the lines fit with room to spare, one more
+// repeating line goes if that centres them evenly.
 std::vector<int> choose(const Axis& a, int room) {
     std::vector<int> shown;
-    if (a.n <= room) { // the whole screen, centred: evenly, if a repeating line allows
-        for (int i = 0; i < a.n; ++i)
-            shown.push_back(i);
-        if ((room - a.n) % 2 == 1) drop_repeat(shown, a);
-        return shown;
-    }
+    for (int i = 0; i < a.n; ++i)
+        shown.push_back(i);
     int first = 0, last = a.n - 1;
     while (first < a.n && a.empty(first))
         ++first;
     while (last >= first && a.empty(last))
         --last;
-    if (first > last) return {}; // nothing at all to show
-    const bool margin_before = first > 0, margin_after = last < a.n - 1;
-    for (int i = first - (margin_before ? 1 : 0); i <= last + (margin_after ? 1 : 0); ++i)
-        shown.push_back(i);
+    if (first > last) return shown; // nothing but background
     const auto count = [&] { return static_cast<int>(shown.size()); };
-    while (count() > room && drop_repeat(shown, a)) {
+    const auto even_out = [&] {
+        if (count() < room && (room - count()) % 2 == 1) drop_repeat(shown, a, first, last);
+    };
+    if (a.n <= room) { // the whole screen, centred
+        even_out();
+        return shown;
     }
-    if (count() > room && margin_before) shown.erase(shown.begin());
-    if (count() > room && margin_after) shown.pop_back();
+    while (count() > room && drop_repeat(shown, a, first, last)) {
+    }
+    const auto before = [&] {
+        return static_cast<int>(
+            std::count_if(shown.begin(), shown.end(), [&](int i) { return i < first; }));
+    };
+    const auto after = [&] {
+        return static_cast<int>(
+            std::count_if(shown.begin(), shown.end(), [&](int i) { return i > last; }));
+    };
+    while (count() > room && (before() > 1 || after() > 1)) {
+        if (before() >= after())
+            shown.erase(shown.begin());
+        else
+            shown.pop_back();
+    }
+    if (count() > room && before() > 0) shown.erase(shown.begin());
+    if (count() > room && after() > 0) shown.pop_back();
     if (count() > room) {
         std::vector<int> candidates;
         for (int i : shown)
@@ -80,7 +98,7 @@ std::vector<int> choose(const Axis& a, int room) {
         std::erase_if(shown,
                       [&](int i) { return std::find(drop.begin(), drop.end(), i) != drop.end(); });
     }
-    if (count() < room && (room - count()) % 2 == 1) drop_repeat(shown, a);
+    even_out();
     return shown;
 }
 

@@ -47,7 +47,7 @@ def normal(text):
 
 # Every character of the program's texts: tesseract picks among these only.
 ALPHABET = ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-            " .,()/[]!'-:%")
+            " .,()/[]!'-:%=")
 
 
 def load(picture):

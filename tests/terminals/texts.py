@@ -55,9 +55,9 @@ STRATEGY = [
 ]
 
 ABOUT = [
-    "Tallymoor Blackjack Advisor",
-    "Moorside Lane, Counting House",
-    "Tallymoor",
+    "Tallymoor: infinite deck, no peek,",
+    "dealer stands on every 17, blackjack 3 to 2,",
+    "double = one card, split = one hand per bet",
     "Every figure is an estimate from 4000 hands",
     HIT_ANY_KEY,
 ]
