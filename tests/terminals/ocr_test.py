@@ -27,8 +27,8 @@ def screen(lines, fg=(255, 255, 85), bg=(0, 0, 0), size=15):
 
 class ReadsExactly(unittest.TestCase):
     def test_cases(self):
-        shown = ["EV over 1 .................. Player Profit", " 1st card your hand (1,2,...,11) ENTER",
-                 "Your Hand 10 6", "EV stand 0.46"]
+        shown = ["EV over 1 .................. Player Profit",
+                 " 1st card your hand (1,2,...,11) ENTER", "Your Hand 10 6", "EV stand 0.46"]
         cases = [
             ("the text shown", shown, True),
             ("one dot fewer", [shown[0].replace("..", ".", 1)] + shown[1:], False),

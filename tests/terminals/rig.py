@@ -487,14 +487,15 @@ def run_session(display, terminal, cols, rows, program, out, readout):
         try:
             title = check_plate(s, checks, "title", texts.TITLE)
         except Failure as e:
-            # Went by without a key, perhaps: the dialogue shows what came of it.
+            # Not shown (a picture the terminal refused) or gone by without a key: the key is
+            # pressed all the same, and the dialogue shows what came of it.
             checks.failed.append(str(e))
             title = None
         if title:
             time.sleep(1.5)
             checks.expect((ocr.load(s.capture()) == ocr.load(title)).all(),
                           "title: gone or changed without a key")
-            s.key("space")
+        s.key("space")
 
         # The dialogue, one answer at a time.
         dialogue = [texts.FIRST]
@@ -562,7 +563,7 @@ def main():
     ap.add_argument("--reported", default="", help="sizes whose failures are only reported")
     ap.add_argument("--program", default=os.path.join(ROOT, "build", "tallymoor"))
     ap.add_argument("--out", default=os.path.join(ROOT, "build", "terminal-shots"))
-    ap.add_argument("--budget", type=float, default=200,
+    ap.add_argument("--budget", type=float, default=150,
                     help="seconds after which the reported-only sizes left are skipped")
     args = ap.parse_args()
 
