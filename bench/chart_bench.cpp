@@ -35,7 +35,7 @@ void BM_ChartDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_ChartDraw)->Unit(benchmark::kMicrosecond);
 
-// Symbol mode at two common terminal sizes; args are columns and rows.
+// Symbol mode at the common terminal sizes; args are columns and rows.
 void BM_ChartDrawAndEncodeSymbols(benchmark::State& state) {
     const tallymoor::RunState rs = position();
     const pc::TerminalCaps caps{pc::PixelProtocol::none, pc::ColorDepth::c256, false};
@@ -53,8 +53,9 @@ void BM_ChartDrawAndEncodeSymbols(benchmark::State& state) {
     pc::_setvideomode(pc::_DEFAULTMODE);
 }
 BENCHMARK(BM_ChartDrawAndEncodeSymbols)
-    ->Args({80, 25})
-    ->Args({160, 50})
+    ->Args({80, 24})
+    ->Args({80, 30})
+    ->Args({200, 60})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -33,15 +33,18 @@ const pc::Frame& title_frame() {
 }
 
 constexpr pc::TermGeometry kTerm{80, 30, 640, 480}; // 8x16 cells
+// The smallest terminal of 8x16 cells that holds the screen as an image at 1x, a row below it.
+constexpr pc::TermGeometry kImageTerm{80, 31, 640, 496};
 
 void report(benchmark::State& state, std::size_t bytes) {
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
-void present(benchmark::State& state, const pc::TerminalCaps& caps) {
+void present(benchmark::State& state, const pc::TerminalCaps& caps,
+             const pc::TermGeometry& geom = kTerm) {
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string out = pc::encode_frame(title_frame(), caps, kTerm);
+        const std::string out = pc::encode_frame(title_frame(), caps, geom);
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -55,8 +58,21 @@ BENCHMARK_CAPTURE(BM_Symbols, truecolor, pc::ColorDepth::truecolor)->Unit(benchm
 BENCHMARK_CAPTURE(BM_Symbols, 256, pc::ColorDepth::c256)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Symbols, 16, pc::ColorDepth::c16)->Unit(benchmark::kMicrosecond);
 
+// The title in truecolor symbols at the sizes terminals come in: rows left out at 80x24, the
+// screen centred at 200x60.
+void BM_SymbolsAt(benchmark::State& state) {
+    const pc::TermGeometry g{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0,
+                             0};
+    present(state, {pc::PixelProtocol::none, pc::ColorDepth::truecolor, false}, g);
+}
+BENCHMARK(BM_SymbolsAt)
+    ->Args({80, 24})
+    ->Args({80, 30})
+    ->Args({200, 60})
+    ->Unit(benchmark::kMicrosecond);
+
 void BM_Image(benchmark::State& state, pc::PixelProtocol protocol) {
-    present(state, {protocol, pc::ColorDepth::truecolor, false});
+    present(state, {protocol, pc::ColorDepth::truecolor, false}, kImageTerm);
 }
 BENCHMARK_CAPTURE(BM_Image, sixel, pc::PixelProtocol::sixel)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Image, kitty, pc::PixelProtocol::kitty)->Unit(benchmark::kMicrosecond);
@@ -166,7 +182,7 @@ void BM_ChafaTool(benchmark::State& state, bool sixel) {
     }
     std::size_t ours = 0;
     if (sixel) {
-        // Ours at the pixel size chafa chose: "1;1;width;height.
+        // Ours at 1x, the smallest size it sends, beside chafa's at the size it chose.
         const std::size_t at = chafa_out.find("\"1;1;");
         int w = 0, h = 0;
         if (at == std::string::npos ||
@@ -174,7 +190,7 @@ void BM_ChafaTool(benchmark::State& state, bool sixel) {
             state.SkipWithError("no raster size in chafa's sixel output");
             return;
         }
-        ours = pc::encode_sixel(f, w, h).size();
+        ours = pc::encode_sixel(f, {}).size();
         state.counters["width"] = w;
         state.counters["height"] = h;
     } else {

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "platform/display/utf8.h"
+
 namespace pc {
 
 // Code page 437 as Unicode, including the graphic forms of the control codes 0x00-0x1F and 0x7F.
@@ -34,17 +36,7 @@ inline constexpr std::array<char32_t, 256> kCp437 = {
 
 // The character as UTF-8, appended to `out`; code 0 becomes a space.
 inline void append_cp437_utf8(std::string& out, unsigned char ch) {
-    const char32_t cp = ch == 0 ? U' ' : kCp437[ch];
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    append_utf8(out, ch == 0 ? U' ' : kCp437[ch]);
 }
 
 } // namespace pc

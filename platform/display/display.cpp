@@ -258,6 +258,7 @@ void _clearscreen(int16_t) {
     }
     std::fill(d.frame->pixels.begin(), d.frame->pixels.end(), uint8_t{0});
     std::fill(d.frame->cells.begin(), d.frame->cells.end(), TextCell{});
+    d.frame->record.clear();
 }
 
 int16_t _rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -20,6 +20,26 @@ inline constexpr std::array<uint32_t, 16> kStandardPalette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+using FillPattern = std::array<uint8_t, 8>; // 8x8, one byte a pixel row, bit 7 leftmost
+
+// One drawing call as the painter was asked to make it, clipped, in pixels (both corners
+// included). The pixels stay the truth for pictures; the record lets a terminal draw what was
+// meant: an outline as box-drawing lines, a fill as a bar with its pattern.
+struct DrawOp {
+    enum Kind : uint8_t {
+        fill,    // a solid area
+        pattern, // a fill pattern: set bits in `color`, clear bits in `background` or untouched
+        outline, // a one-pixel rectangle
+        line,    // a one-pixel horizontal or vertical line
+    };
+    Kind kind = fill;
+    uint8_t color = 0;
+    uint8_t background = 0;
+    bool has_background = false;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    FillPattern bits{};
+};
+
 struct Frame {
     int16_t mode = -1;
     int width = 0, height = 0;   // pixels
@@ -29,6 +49,7 @@ struct Frame {
     std::vector<uint8_t> pixels;        // width * height colour indices, row-major
     std::vector<TextCell> cells;        // cols * rows, row-major
     std::array<uint32_t, 16> palette{}; // 0xRRGGBB for each index below ncolors
+    std::vector<DrawOp> record;         // every drawing call since the screen was cleared
 
     uint8_t pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
     const TextCell& cell(int row, int col) const { // 0-based

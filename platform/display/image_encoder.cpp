@@ -1,6 +1,7 @@
-// kitty and iTerm2 images as small indexed PNGs of the frame at its own size: the terminal scales
-// them to the cells given. A 16-colour screen of flat areas packs into a few kilobytes, where
-// raw pixels (libchafa's kitty form) or an uncompressed TIFF (its iTerm2 form) take megabytes.
+// kitty and iTerm2 images as small indexed PNGs of the frame enlarged by a whole factor, shown
+// by the terminal pixel for pixel. A 16-colour screen of flat areas packs into a few kilobytes,
+// where raw pixels (libchafa's kitty form) or an uncompressed TIFF (its iTerm2 form) take
+// megabytes.
 #include <zlib.h>
 
 #include <algorithm>
@@ -53,15 +54,29 @@ void append_base64(std::string& out, const std::string& in) {
 
 } // namespace
 
-std::string encode_png(const Frame& f) {
-    if (f.width <= 0 || f.height <= 0) return {};
-    const std::size_t stride = static_cast<std::size_t>(f.width + 1) / 2 + 1; // filter byte first
-    std::vector<uint8_t> raw(stride * static_cast<std::size_t>(f.height), 0);
-    for (int y = 0; y < f.height; ++y) {
+std::string encode_png(const Frame& f, const ImageBox& box) {
+    const int scale = box.scale, pad_x = box.x, pad_y = box.y;
+    if (f.width <= 0 || f.height <= 0 || scale < 1 || pad_x < 0 || pad_y < 0) return {};
+    const int w = f.width * scale + pad_x, h = std::max(f.height * scale + pad_y, box.height);
+    const int picture_end = f.height * scale + pad_y;
+    const std::size_t stride = static_cast<std::size_t>(w + 1) / 2 + 1; // filter byte first
+    std::vector<uint8_t> raw(stride * static_cast<std::size_t>(h), 0);
+    for (int y = pad_y; y < picture_end; ++y) {
         uint8_t* row = &raw[static_cast<std::size_t>(y) * stride + 1];
-        for (int x = 0; x < f.width; ++x) {
-            const uint8_t p = f.pixel(x, y) & 15u;
-            row[x / 2] = static_cast<uint8_t>(row[x / 2] | (x % 2 ? p : p << 4));
+        const uint8_t* src = &f.pixels[static_cast<std::size_t>((y - pad_y) / scale * f.width)];
+        if (scale == 1 && pad_x % 2 == 0) { // two pixels a byte, straight across
+            uint8_t* out = row + pad_x / 2;
+            int sx = 0;
+            for (; sx + 1 < f.width; sx += 2)
+                *out++ = static_cast<uint8_t>((src[sx] & 15u) << 4 | (src[sx + 1] & 15u));
+            if (sx < f.width) *out = static_cast<uint8_t>((src[sx] & 15u) << 4);
+            continue;
+        }
+        int x = pad_x;
+        for (int sx = 0; sx < f.width; ++sx) {
+            const uint8_t p = src[sx] & 15u;
+            for (int k = 0; k < scale; ++k, ++x)
+                row[x / 2] = static_cast<uint8_t>(row[x / 2] | (x % 2 ? p : p << 4));
         }
     }
     uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
@@ -73,8 +88,8 @@ std::string encode_png(const Frame& f) {
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
-    put32(header, static_cast<uint32_t>(f.width));
-    put32(header, static_cast<uint32_t>(f.height));
+    put32(header, static_cast<uint32_t>(w));
+    put32(header, static_cast<uint32_t>(h));
     header += std::string("\x04\x03\x00\x00\x00", 5); // 4 bits a pixel, palette, no interlace
     chunk(png, "IHDR", header);
     std::string palette;
@@ -89,8 +104,8 @@ std::string encode_png(const Frame& f) {
     return png;
 }
 
-std::string encode_kitty(const Frame& f, int cols, int rows) {
-    const std::string png = encode_png(f);
+std::string encode_kitty(const Frame& f, const ImageBox& box) {
+    const std::string png = encode_png(f, box);
     if (png.empty()) return {};
     std::string data;
     append_base64(data, png);
@@ -101,11 +116,7 @@ std::string encode_kitty(const Frame& f, int cols, int rows) {
     for (std::size_t at = 0; at < data.size(); at += kChunk) {
         out += "\x1b_G";
         if (at == 0) {
-            out += "a=T,f=100,q=2,C=1,c=";
-            append_int(out, cols);
-            out += ",r=";
-            append_int(out, rows);
-            out += ',';
+            out += "a=T,f=100,q=2,C=1,"; // no size given: shown pixel for pixel
         }
         out += at + kChunk < data.size() ? "m=1;" : "m=0;";
         out.append(data, at, kChunk);
@@ -114,16 +125,16 @@ std::string encode_kitty(const Frame& f, int cols, int rows) {
     return out;
 }
 
-std::string encode_iterm2(const Frame& f, int cols, int rows) {
-    const std::string png = encode_png(f);
+std::string encode_iterm2(const Frame& f, const ImageBox& box) {
+    const std::string png = encode_png(f, box);
     if (png.empty()) return {};
     std::string out = "\x1b]1337;File=inline=1;size=";
     append_int(out, static_cast<int>(png.size()));
     out += ";width=";
-    append_int(out, cols);
-    out += ";height=";
-    append_int(out, rows);
-    out += ";preserveAspectRatio=0:";
+    append_int(out, f.width * box.scale + box.x);
+    out += "px;height=";
+    append_int(out, std::max(f.height * box.scale + box.y, box.height));
+    out += "px;preserveAspectRatio=0:";
     append_base64(out, png);
     out += '\a';
     return out;

@@ -43,8 +43,7 @@ bool Painter::clip(int& x1, int& y1, int& x2, int& y2) const {
     return x1 <= x2 && y1 <= y2;
 }
 
-void Painter::fill_rect(int x1, int y1, int x2, int y2, uint8_t color) {
-    if (!clip(x1, y1, x2, y2)) return;
+void Painter::paint(int x1, int y1, int x2, int y2, uint8_t color) {
     for (int y = y1; y <= y2; ++y) {
         auto row = f_.pixels.begin() + static_cast<std::ptrdiff_t>(y) * f_.width;
         std::fill(row + x1, row + x2 + 1, color);
@@ -52,16 +51,53 @@ void Painter::fill_rect(int x1, int y1, int x2, int y2, uint8_t color) {
     covered(x1, y1, x2, y2);
 }
 
+void Painter::note(DrawOp::Kind kind, int x1, int y1, int x2, int y2, uint8_t color) {
+    DrawOp op;
+    op.kind = kind;
+    op.color = color;
+    op.x1 = x1;
+    op.y1 = y1;
+    op.x2 = x2;
+    op.y2 = y2;
+    f_.record.push_back(op);
+}
+
+void Painter::fill_rect(int x1, int y1, int x2, int y2, uint8_t color) {
+    if (!clip(x1, y1, x2, y2)) return;
+    paint(x1, y1, x2, y2, color);
+    // What the fill covers whole is gone from the picture: so it goes from the record too, and
+    // a screen drawn over and over keeps a record of one drawing.
+    std::erase_if(f_.record, [&](const DrawOp& op) {
+        return op.x1 >= x1 && op.y1 >= y1 && op.x2 <= x2 && op.y2 <= y2;
+    });
+    note(DrawOp::fill, x1, y1, x2, y2, color);
+}
+
 void Painter::hline(int x1, int x2, int y, uint8_t color) {
-    fill_rect(x1, y, x2, y, color);
+    int y1 = y, y2 = y;
+    if (!clip(x1, y1, x2, y2)) return;
+    paint(x1, y1, x2, y2, color);
+    note(DrawOp::line, x1, y1, x2, y2, color);
 }
 void Painter::vline(int x, int y1, int y2, uint8_t color) {
-    fill_rect(x, y1, x, y2, color);
+    int x1 = x, x2 = x;
+    if (!clip(x1, y1, x2, y2)) return;
+    paint(x1, y1, x2, y2, color);
+    note(DrawOp::line, x1, y1, x2, y2, color);
 }
 
 void Painter::draw_rect(int x1, int y1, int x2, int y2, uint8_t color) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
+    // Wholly inside the clip it is one outline; otherwise the sides that show are lines.
+    if (x1 >= cx1_ && y1 >= cy1_ && x2 <= cx2_ && y2 <= cy2_) {
+        paint(x1, y1, x2, y1, color);
+        paint(x1, y2, x2, y2, color);
+        paint(x1, y1, x1, y2, color);
+        paint(x2, y1, x2, y2, color);
+        note(DrawOp::outline, x1, y1, x2, y2, color);
+        return;
+    }
     hline(x1, x2, y1, color);
     hline(x1, x2, y2, color);
     vline(x1, y1, y2, color);
@@ -82,6 +118,11 @@ void Painter::fill_pattern(int x1, int y1, int x2, int y2, uint8_t color,
         }
     }
     covered(x1, y1, x2, y2);
+    note(DrawOp::pattern, x1, y1, x2, y2, color);
+    DrawOp& op = f_.record.back();
+    op.bits = pattern;
+    op.has_background = background.has_value();
+    op.background = background.value_or(0);
 }
 
 void Painter::draw_text(int row, int col, std::string_view text, uint8_t fg, uint8_t bg) {

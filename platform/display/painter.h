@@ -1,6 +1,7 @@
 #pragma once
 // Drawing into a frame. Each call does one visible thing, clips at entry and never fails.
-// Coordinates are pixels, origin top left, both corners included.
+// Coordinates are pixels, origin top left, both corners included. Every call is also kept in
+// the frame's record of drawing calls, clipped as drawn.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -9,8 +10,6 @@
 #include "platform/display/frame.h"
 
 namespace pc {
-
-using FillPattern = std::array<uint8_t, 8>; // 8x8, one byte a pixel row, bit 7 leftmost
 
 class Painter {
   public:
@@ -35,6 +34,8 @@ class Painter {
     // Orders the corners and narrows them to the clip; false when nothing is left to draw.
     bool clip(int& x1, int& y1, int& x2, int& y2) const;
     void covered(int x1, int y1, int x2, int y2); // drops text from cells a drawing touches
+    void paint(int x1, int y1, int x2, int y2, uint8_t color); // clipped already
+    void note(DrawOp::Kind kind, int x1, int y1, int x2, int y2, uint8_t color);
     Frame& f_;
     int cx1_, cy1_, cx2_, cy2_;
 };

@@ -82,6 +82,7 @@ namespace {
 // starts on a cleared screen and not somewhere inside the frame; a resume draws it again.
 std::string restore_sequence(bool picture) {
     std::string restore(kResetSgr);
+    restore += "\x1b(B"; // ASCII again, should a frame's line drawing have been cut short
     restore += kShowCursor;
     restore += "\x1b[?7h\x1b[?2026l";
     if (picture) {

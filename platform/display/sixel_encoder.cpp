@@ -1,5 +1,5 @@
-// Sixel images straight from the indexed frame: the palette is the frame's, so colours are exact
-// and there is nothing to quantise.
+// Sixel images straight from the indexed frame, enlarged by a whole factor: the palette is the
+// frame's, so colours are exact and there is nothing to quantise or filter.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -27,12 +27,27 @@ void append_run(std::string& out, char ch, int n) {
 
 } // namespace
 
-std::string encode_sixel(const Frame& f, int ow, int oh) {
-    if (ow <= 0 || oh <= 0 || f.width <= 0 || f.height <= 0) return {};
-    const std::vector<uint8_t> scaled =
-        (ow == f.width && oh == f.height)
-            ? std::vector<uint8_t>()
-            : resample_indices(f.pixels.data(), f.width, f.height, ow, oh, f.palette, f.ncolors);
+std::vector<uint8_t> scale_up(const Frame& f, const ImageBox& box) {
+    const int scale = box.scale;
+    const std::size_t ow = static_cast<std::size_t>(f.width * scale + box.x);
+    const std::size_t oh = static_cast<std::size_t>(std::max(f.height * scale + box.y, box.height));
+    std::vector<uint8_t> out(ow * oh, 0);
+    for (int y = 0; y < f.height; ++y) {
+        uint8_t* row = &out[(static_cast<std::size_t>(y * scale + box.y)) * ow];
+        for (int x = 0; x < f.width; ++x)
+            std::fill_n(row + static_cast<std::size_t>(box.x + x * scale), scale, f.pixel(x, y));
+        for (int k = 1; k < scale; ++k)
+            std::copy_n(row, ow, row + static_cast<std::size_t>(k) * ow);
+    }
+    return out;
+}
+
+std::string encode_sixel(const Frame& f, const ImageBox& box) {
+    if (box.scale < 1 || f.width <= 0 || f.height <= 0 || box.x < 0 || box.y < 0) return {};
+    const int ow = f.width * box.scale + box.x;
+    const int oh = std::max(f.height * box.scale + box.y, box.height);
+    const bool plain = box.scale == 1 && box.x == 0 && oh == f.height;
+    const std::vector<uint8_t> scaled = plain ? std::vector<uint8_t>() : scale_up(f, box);
     const uint8_t* px = scaled.empty() ? f.pixels.data() : scaled.data();
     const std::size_t w = static_cast<std::size_t>(ow);
 

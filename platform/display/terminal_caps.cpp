@@ -114,6 +114,23 @@ std::string value_of(const Environment& env, const char* name) {
     return it == env.end() ? std::string() : it->second;
 }
 
+// The charset of the locale the user runs in, as the C library would find it (LC_ALL, then
+// LC_CTYPE, then LANG); without any of them the locale is "C", which is 7-bit.
+bool utf8_locale(const Environment& env) {
+    std::string name;
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = value_of(env, var);
+        if (!name.empty()) break;
+    }
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos) return false;
+    std::string charset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+    std::erase(charset, '-');
+    return charset == "utf8";
+}
+
 } // namespace
 
 Environment process_environment() {
@@ -130,6 +147,8 @@ TerminalCaps detect_terminal_caps(const Environment& env, const TerminalQuery& a
     const std::string term = value_of(env, "TERM");
     TerminalCaps caps;
     caps.colors = color_depth(term, value_of(env, "COLORTERM"));
+    caps.utf8 = utf8_locale(env);
+    caps.no_color = !value_of(env, "NO_COLOR").empty(); // no-color.org: set and not empty
     caps.multiplexer = !value_of(env, "TMUX").empty() || !value_of(env, "STY").empty() ||
                        starts_with(term, "screen") || starts_with(term, "tmux");
     // A multiplexer swallows images unless told to pass them through, which we cannot know

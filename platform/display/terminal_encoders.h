@@ -5,32 +5,38 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/escape.h"
 #include "platform/display/frame.h"
 #include "platform/display/terminal_presenter.h"
 
 namespace pc {
 
-// Scales an indexed picture to ow x oh. Each output pixel takes one colour of the source pixels
-// it covers: a colour that runs across the whole area (a line) wins over a larger flat area, so
-// one-pixel outlines survive the scaling; a textured area (a fill pattern) takes the palette
-// colour nearest to its mean; where areas meet, the larger one.
-std::vector<uint8_t> resample_indices(const uint8_t* src, int w, int h, int ow, int oh,
-                                      const std::array<uint32_t, 16>& palette, int ncolors);
+// The frame drawn in character cells from its record of drawing calls and its text, one
+// terminal cell per text cell, fitted to the terminal (centred, or with the rows that lose
+// least left out), the rest of the terminal in the screen's background; a notice of the size
+// needed where even that cannot fit.
+std::string encode_symbols(const Frame& frame, const TerminalCaps& caps, const TermGeometry& geom);
 
-// The frame as quadrant symbols in the given colours, text cells as real characters, filling
-// the whole terminal (the picture centred, the rest cleared).
-std::string encode_symbols(const Frame& frame, ColorDepth depth, const TermGeometry& geom);
+// Images are enlarged by whole factors only, each pixel a square of scale x scale, so lines
+// keep one width and letters every stroke. Images start on a cell and end on one, so the
+// picture stands `x` columns and `y` rows into an image of `height` rows (0: no more than it
+// takes), the rest in the screen's background (colour 0): placed to the pixel, with nothing
+// of the last cell row left to the terminal.
+struct ImageBox {
+    int scale = 1;
+    int x = 0, y = 0;
+    int height = 0;
+};
+std::vector<uint8_t> scale_up(const Frame& frame, const ImageBox& box);
 
-// One sixel image (DCS ... ST) of the frame scaled to ow x oh pixels, palette colours exact.
-std::string encode_sixel(const Frame& frame, int ow, int oh);
+// One sixel image (DCS ... ST) of the frame, palette colours exact.
+std::string encode_sixel(const Frame& frame, const ImageBox& box);
 
-// The frame at its own size as an indexed PNG, and that PNG as a kitty or an iTerm2 image
-// scaled by the terminal to `cols` x `rows` cells.
-std::string encode_png(const Frame& frame);
-std::string encode_kitty(const Frame& frame, int cols, int rows);
-std::string encode_iterm2(const Frame& frame, int cols, int rows);
+// The frame as an indexed PNG, and that PNG as a kitty or an iTerm2 image shown pixel for pixel.
+std::string encode_png(const Frame& frame, const ImageBox& box = {});
+std::string encode_kitty(const Frame& frame, const ImageBox& box);
+std::string encode_iterm2(const Frame& frame, const ImageBox& box);
 
-void append_utf8(std::string& out, char32_t cp);
-void append_int(std::string& out, int v);
+using esc::append_int;
 
 } // namespace pc

@@ -1,9 +1,10 @@
 #include "platform/display/terminal_presenter.h"
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
+#include <string>
 
+#include "platform/display/color_match.h"
+#include "platform/display/escape.h"
 #include "platform/display/terminal_encoders.h"
 
 namespace pc {
@@ -12,46 +13,19 @@ namespace {
 // A terminal can report absurd sizes; beyond this nobody sees the difference, and the frame
 // buffer stays bounded.
 constexpr int kMaxCells = 1000;
-constexpr double kScreenAspect = 4.0 / 3.0; // the PC monitor's, in every video mode
 
-// Three times the largest screen: more would add bytes, not detail, and a terminal reporting a
-// huge window must not make us build a picture of gigabytes.
-constexpr int kMaxSixelWidth = 3 * 720;
+// Three times the screen is as large as an image gets: more would add bytes, not detail, and a
+// terminal reporting a huge window must not make us build a picture of gigabytes.
+constexpr int kMaxScale = 3;
+
+// xterm draws no sixel image wider or taller than this (its maxGraphicSize resource, by default),
+// leaving the screen blank: sixel pictures stay within it.
+constexpr int kMaxSixelSide = 1000;
 
 // Cell size in pixels for images when the terminal does not say.
 constexpr int kDefaultCellW = 8, kDefaultCellH = 16;
 
-struct CellSize {
-    double w, h;
-};
-CellSize cell_size(const TermGeometry& g) {
-    if (g.xpixel > 0 && g.ypixel > 0 && g.cols > 0 && g.rows > 0)
-        return {static_cast<double>(g.xpixel) / g.cols, static_cast<double>(g.ypixel) / g.rows};
-    return {1.0, 2.0};
-}
-
 } // namespace
-
-PictureBox fit_picture(const TermGeometry& geom, bool image) {
-    const int tc = std::min(geom.cols, kMaxCells);
-    const int tr = std::min(geom.rows, kMaxCells) - (image ? 1 : 0);
-    if (tc <= 0 || tr <= 0) return {};
-    const CellSize cell = cell_size(geom);
-    PictureBox b;
-    // In doubles until clamped: an odd pixel report can make either ratio enormous.
-    const double cols_for_rows = std::round(tr * cell.h * kScreenAspect / cell.w);
-    if (cols_for_rows <= tc) {
-        b.rows = tr;
-        b.cols = std::max(1, static_cast<int>(cols_for_rows));
-    } else {
-        b.cols = tc;
-        const double rows = std::round(tc * cell.w / (kScreenAspect * cell.h));
-        b.rows = static_cast<int>(std::clamp(rows, 1.0, static_cast<double>(tr)));
-    }
-    b.col = (tc - b.cols) / 2;
-    b.row = (tr - b.rows) / 2;
-    return b;
-}
 
 std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const TermGeometry& geom) {
     TermGeometry g = geom;
@@ -63,56 +37,54 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
     // so writing the last column can never move the cursor on or scroll.
     std::string out = "\x1b[?2026h\x1b[?7l\x1b[0m";
     // The cell in pixels: from the window size, else as the terminal answered, else a guess that
-    // only kitty and iTerm2 can live with, since they scale images to the cells given.
+    // only kitty and iTerm2 can live with.
     const bool sized = g.xpixel > 0 && g.ypixel > 0;
     const bool told = caps.cell_w > 0 && caps.cell_h > 0;
     const int cw = sized ? std::max(1, g.xpixel / g.cols) : told ? caps.cell_w : kDefaultCellW;
     const int ch = sized ? std::max(1, g.ypixel / g.rows) : told ? caps.cell_h : kDefaultCellH;
-    // A sixel image of a guessed size could run past the bottom and scroll; an image needs a row
-    // to end above and room for at least one sixel band.
-    const bool image = caps.pixels != PixelProtocol::none && !caps.multiplexer && frame.width > 0 &&
-                       frame.height > 0 && g.rows >= 2 && ch * (g.rows - 1) >= 6 &&
-                       (caps.pixels != PixelProtocol::sixel || sized || told);
-    if (!image) {
-        out += encode_symbols(frame, caps.colors, g);
+    // A sixel image of a guessed size could run past the bottom and scroll. An image keeps clear
+    // of the last row and is enlarged by whole factors only; where not even the screen's own
+    // size fits, the symbols show it instead, crisp at any size.
+    int scale = 0;
+    if (caps.pixels != PixelProtocol::none && !caps.multiplexer && frame.width > 0 &&
+        frame.height > 0 && g.rows >= 2 && (caps.pixels != PixelProtocol::sixel || sized || told))
+        scale = std::min({kMaxScale, cw * g.cols / frame.width, ch * (g.rows - 1) / frame.height});
+    if (caps.pixels == PixelProtocol::sixel && scale > 1)
+        scale = std::max(1, std::min({scale, (kMaxSixelSide - cw) / frame.width,
+                                      (kMaxSixelSide - ch) / frame.height}));
+    if (scale < 1) {
+        out += encode_symbols(frame, caps, g);
     } else {
         if (caps.pixels == PixelProtocol::kitty) out += "\x1b_Ga=d,q=2\x1b\\"; // old frames go
+        // Around the picture, the screen's own background colour, never the terminal's.
+        const TermPalette pal(frame.palette,
+                              caps.colors == ColorDepth::none ? ColorDepth::c256 : caps.colors);
+        out += "\x1b[";
+        out += pal.bg(0);
+        out += 'm';
         for (int y = 0; y < g.rows; ++y) {
-            out += "\x1b[";
-            append_int(out, y + 1);
-            out += ";1H\x1b[2K";
+            esc::move_to(out, y, 0);
+            out += esc::kEraseLine;
         }
-        TermGeometry px = g;
-        px.xpixel = cw * g.cols;
-        px.ypixel = ch * g.rows;
-        const PictureBox box = fit_picture(px, true);
-        const auto place = [&](int row, int col) {
-            out += "\x1b[";
-            append_int(out, row + 1);
-            out += ';';
-            append_int(out, col + 1);
-            out += 'H';
-        };
-        if (caps.pixels == PixelProtocol::sixel) {
-            // Whole sixel bands only, so the image ends inside its last cell row.
-            int iw = std::min(box.cols * cw, kMaxSixelWidth);
-            int ih = std::min(box.rows * ch, kMaxSixelWidth * 3 / 4);
-            if (iw * 3 > ih * 4)
-                iw = ih * 4 / 3;
-            else
-                ih = iw * 3 / 4;
-            ih -= ih % 6;
-            iw = std::max(1, iw);
-            const int cols_used = (iw + cw - 1) / cw, rows_used = (ih + ch - 1) / ch;
-            place(box.row + (box.rows - rows_used) / 2, box.col + (box.cols - cols_used) / 2);
-            out += encode_sixel(frame, iw, ih);
-        } else if (caps.pixels == PixelProtocol::kitty) {
-            place(box.row, box.col);
-            out += encode_kitty(frame, box.cols, box.rows);
-        } else {
-            place(box.row, box.col);
-            out += encode_iterm2(frame, box.cols, box.rows);
-        }
+        out += esc::kReset;
+        // Centred to the pixel, above the last row: from the cell where the picture begins,
+        // the rest of the way in background.
+        const int iw = frame.width * scale, ih = frame.height * scale;
+        const int off_x = std::max(0, (g.cols * cw - iw) / 2);
+        const int off_y =
+            std::clamp((g.rows * ch - ih) / 2, 0, std::max(0, (g.rows - 1) * ch - ih));
+        esc::move_to(out, off_y / ch, off_x / cw);
+        ImageBox box;
+        box.scale = scale;
+        box.x = off_x % cw;
+        box.y = off_y % ch;
+        box.height = (box.y + ih + ch - 1) / ch * ch;
+        if (caps.pixels == PixelProtocol::sixel)
+            out += encode_sixel(frame, box);
+        else if (caps.pixels == PixelProtocol::kitty)
+            out += encode_kitty(frame, box);
+        else
+            out += encode_iterm2(frame, box);
     }
     out += "\x1b[0m\x1b[?7h\x1b[?2026l";
     return out;

@@ -20,6 +20,8 @@ struct TerminalCaps {
     // A character cell in pixels as the terminal reported it when asked (0: not known). Sixel
     // images need it where the window size comes without pixels.
     int cell_w = 0, cell_h = 0;
+    bool utf8 = true;      // the locale's charset is UTF-8; otherwise only 7-bit bytes are sent
+    bool no_color = false; // NO_COLOR is set: symbol screens without colour
 };
 
 // From the environment and, where it does not tell, by asking the terminal (short timeout).
@@ -41,13 +43,6 @@ struct TermGeometry {
 
 // All the bytes of one frame: every row positioned explicitly, nothing that scrolls the terminal.
 std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const TermGeometry& geom);
-
-// Where the picture of a frame lands, in terminal cells (0-based), centred in the terminal and
-// keeping the PC screen's 4:3 shape. Images keep clear of the last row.
-struct PictureBox {
-    int col = 0, row = 0, cols = 0, rows = 0;
-};
-PictureBox fit_picture(const TermGeometry& geom, bool image);
 
 // The Unicode character a code page 437 byte shows as (NUL and 255 show as a space).
 char32_t cp437_to_unicode(uint8_t ch);

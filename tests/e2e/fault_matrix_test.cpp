@@ -343,9 +343,10 @@ INSTANTIATE_TEST_SUITE_P(AtThreeWaits, EndingSignals, testing::ValuesIn(signal_c
 
 // ---- an allocation that fails -----------------------------------------------------------------
 
-// A sixel terminal of 300x100 cells of 10x20 pixels asks for a picture of 3000x2000 pixels; with
-// the address space held to 12 MB its buffers cannot be had. The program says so in one line and
-// hands the terminal back, instead of aborting with the terminal raw.
+// A kitty terminal of 300x100 cells of 10x20 pixels gets the picture three times as large, a PNG
+// of 1920x1440 pixels; with the address space held to 10 MB (the program starts in about 8) its
+// buffers cannot be had. The program says so in one line and hands the terminal back, instead
+// of aborting with the terminal raw.
 TEST(OutOfMemory, EndsWithOneLineTheTerminalRestoredAndStatusOne) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space and answers a failed "
@@ -360,9 +361,9 @@ TEST(OutOfMemory, EndsWithOneLineTheTerminalRestoredAndStatusOne) {
     o.rows = 100;
     o.xpixel = 3000;
     o.ypixel = 2000;
-    o.env = {"TERM=foot", "LANG=C.UTF-8"};
+    o.env = {"TERM=xterm-kitty", "LANG=C.UTF-8"};
     o.tty = user_tty_settings();
-    o.address_space_kb = 12000;
+    o.address_space_kb = 10000;
     PtySession s(o);
     const auto st = s.wait_exit(10s);
     ASSERT_TRUE(st.has_value()) << s.screen_text();

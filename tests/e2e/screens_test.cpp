@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <vector>
 
+#include <algorithm>
+
 #include "e2e/pty_harness.h"
 
 namespace {
@@ -159,6 +161,64 @@ TEST(PtyScreens, SixteenColourTerminalGetsTheVgaScreens) {
     EXPECT_EQ(at_column_20(s, 20, 44), "             Hit Any Key                    ");
     const tm_e2e::Cell lead = s.cell(9, 20);
     EXPECT_EQ(lead.fg, 11); // the PC's yellow as the terminal's own bright yellow
+}
+
+// Every graphics screen of a session, a key at each: the title, a chart, strategy and about.
+bool walk_every_screen(PtySession& s) {
+    if (!s.wait_for_key_wait()) return false;
+    s.send("x");
+    if (!s.wait_for_line_wait()) return false;
+    s.send("10\n6\n10\n");
+    if (!s.wait_for_key_wait()) return false;
+    s.send("h");
+    if (!s.wait_for_key_wait()) return false;
+    s.send("x");
+    if (!s.wait_for_key_wait() || cells(s, 14, 50, 3) != "hit") return false; // the chart
+    s.send("x");
+    if (!s.wait_for_key_wait()) return false;
+    s.send("q");
+    if (!s.wait_for_key_wait()) return false;
+    s.send("x");
+    if (!s.wait_for_key_wait()) return false;
+    s.send("x");
+    const auto st = s.wait_exit();
+    return st && st->shell_status() == 0;
+}
+
+TEST(PtyScreens, OutsideAUtf8LocaleNothingAboveSevenBitsIsWritten) {
+    for (const char* locale : {"LANG=C", "LC_ALL=POSIX", "LANG=de_DE.ISO-8859-1"}) {
+        SCOPED_TRACE(locale);
+        PtySession::Options o = terminal(80, 30);
+        o.env = {"TERM=xterm-256color", locale};
+        PtySession s(o);
+        ASSERT_TRUE(s.wait_for_key_wait()) << s.screen_text();
+        EXPECT_EQ(at_column_20(s, 10, 44), " Blackjack Strategy Using Expected Value    ");
+        EXPECT_EQ(s.cell(4, 8).text, "\u250C"); // the frame in the DEC line-drawing set
+        ASSERT_TRUE(walk_every_screen(s)) << s.screen_text();
+        const std::string& raw = s.raw_output();
+        const auto high = std::find_if(
+            raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        EXPECT_EQ(high, raw.end()) << "at " << (high - raw.begin());
+    }
+}
+
+TEST(PtyScreens, NoColorScreensAreDrawnWithoutColour) {
+    PtySession::Options o = terminal(80, 30);
+    o.env.push_back("NO_COLOR=1");
+    PtySession s(o);
+    ASSERT_TRUE(s.wait_for_key_wait()) << s.screen_text();
+    EXPECT_EQ(at_column_20(s, 10, 44), " Blackjack Strategy Using Expected Value    ");
+    EXPECT_EQ(s.cell(9, 20).fg, -1); // the terminal's own colours
+    EXPECT_EQ(s.cell(9, 20).bg, -1);
+    ASSERT_TRUE(walk_every_screen(s)) << s.screen_text();
+    const std::string& raw = s.raw_output();
+    for (std::size_t at = raw.find("\x1b["); at != std::string::npos;
+         at = raw.find("\x1b[", at + 1)) {
+        const std::size_t end = raw.find_first_not_of("0123456789;?", at + 2);
+        if (end == std::string::npos || raw[end] != 'm') continue;
+        const std::string sgr = raw.substr(at + 2, end - at - 2);
+        EXPECT_TRUE(sgr == "0" || sgr == "7" || sgr == "27" || sgr == "39") << sgr;
+    }
 }
 
 TEST(PipedScreens, WholeSessionInPlainText) {

@@ -132,6 +132,8 @@ Outcome run_session(const std::string& attributes, Delivery how) {
     Outcome out;
     PtySession::Options opt;
     opt.answer_queries = false; // the test answers, as the terminal named does
+    // Cells of 8x16 pixels: 31 rows hold the 480-pixel picture at its own size and a row below.
+    opt.rows = 31;
     PtySession s(opt);
     std::size_t from = 0;
     expect_asked(s, kAskAttributes, attributes, how, from);

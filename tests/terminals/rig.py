@@ -323,10 +323,13 @@ def panel_box(picture):
     rgb = ocr.load(picture)
     r, g, b = rgb[:, :, 0], rgb[:, :, 1], rgb[:, :, 2]
     mask = (b > 170) & (r < b * 0.75) & (g < b * 0.75)
-    rows = mask.sum(axis=1) > mask.shape[1] * 0.3
-    cols = mask.sum(axis=0) > mask.shape[0] * 0.3
-    if not rows.any() or not cols.any():
+    # Rows and columns that cross most of the panel, however small a part of the window it is
+    # (a picture at its own size in a large window).
+    across, down = mask.sum(axis=1), mask.sum(axis=0)
+    if across.max(initial=0) < 100 or down.max(initial=0) < 75:
         return None
+    rows = across > across.max() * 0.5
+    cols = down > down.max() * 0.5
     ys = rows.nonzero()[0]
     xs = cols.nonzero()[0]
     return int(xs[0]), int(ys[0]), int(xs[-1]) + 1, int(ys[-1]) + 1

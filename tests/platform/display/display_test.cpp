@@ -138,6 +138,27 @@ struct ClampCase {
     uint8_t expected;
 };
 
+TEST_F(ScreenService, TheRecordOfDrawingCallsKeepsWhatStillShows) {
+    pc::_setvideomode(18);
+    pc::_setcolor(9);
+    pc::_rectangle(pc::_GFILLINTERIOR, 50, 50, 588, 428);
+    pc::_setcolor(7);
+    pc::_rectangle(pc::_GBORDER, 60, 60, 578, 418);
+    pc::_rectangle(pc::_GBORDER, -5, 300, 20, 320); // partly off screen: its lines that show
+    const pc::Frame& f = *pc::active_frame();
+    ASSERT_EQ(f.record.size(), 5u);
+    EXPECT_EQ(f.record[0].kind, pc::DrawOp::fill);
+    EXPECT_EQ(f.record[1].kind, pc::DrawOp::outline);
+    EXPECT_EQ(f.record[1].x2, 578);
+    EXPECT_EQ(f.record[2].kind, pc::DrawOp::line);
+    EXPECT_EQ(f.record[2].x1, 0); // clipped as drawn
+    // Drawn over whole, the earlier calls go; a fresh screen starts a fresh record.
+    pc::_rectangle(pc::_GFILLINTERIOR, 0, 0, 639, 479);
+    EXPECT_EQ(f.record.size(), 1u);
+    pc::_clearscreen(pc::_GCLEARSCREEN);
+    EXPECT_TRUE(f.record.empty());
+}
+
 TEST_F(ScreenService, ColoursAboveTheHighestIndexTakeTheHighest) {
     const ClampCase cases[] = {
         {6, 9, 1},    {8, 7, 1},  {64, 14, 1},   {15, 9, 3},  {15, 2, 2},

@@ -117,5 +117,40 @@ INSTANTIATE_TEST_SUITE_P(
                  {P::iterm2, C::c256, false}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+struct LocaleCase {
+    const char* name;
+    Environment env;
+    bool utf8, no_color;
+};
+
+class TerminalLocale : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(TerminalLocale, CharsetFromTheLocaleAndColourUnlessNoColorSaysOtherwise) {
+    const LocaleCase& c = GetParam();
+    Environment env = c.env;
+    env["TERM"] = "xterm-256color";
+    env["TMUX"] = "/tmp/tmux-0/default,1,0"; // nothing to ask the terminal
+    const TerminalCaps got = detect_terminal_caps(env, nullptr);
+    EXPECT_EQ(got.utf8, c.utf8);
+    EXPECT_EQ(got.no_color, c.no_color);
+    EXPECT_EQ(got.colors, ColorDepth::c256) << "NO_COLOR leaves the adapter as it is";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, TerminalLocale,
+    ::testing::Values(
+        LocaleCase{"none_is_c", {}, false, false},
+        LocaleCase{"lang_c", {{"LANG", "C"}}, false, false},
+        LocaleCase{"posix", {{"LC_ALL", "POSIX"}, {"LANG", "en_GB.UTF-8"}}, false, false},
+        LocaleCase{"latin1", {{"LANG", "de_DE.ISO-8859-1"}}, false, false},
+        LocaleCase{"euro", {{"LANG", "de_DE@euro"}}, false, false},
+        LocaleCase{"c_utf8", {{"LANG", "C.UTF-8"}}, true, false},
+        LocaleCase{"utf8_lower", {{"LC_CTYPE", "en_US.utf8"}, {"LANG", "C"}}, true, false},
+        LocaleCase{"utf8_modifier", {{"LANG", "sr_RS.UTF-8@latin"}}, true, false},
+        LocaleCase{"empty_lc_all", {{"LC_ALL", ""}, {"LANG", "C.UTF-8"}}, true, false},
+        LocaleCase{"no_color", {{"LANG", "C.UTF-8"}, {"NO_COLOR", "1"}}, true, true},
+        LocaleCase{"no_color_empty", {{"LANG", "C.UTF-8"}, {"NO_COLOR", ""}}, true, false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 } // namespace
 } // namespace pc

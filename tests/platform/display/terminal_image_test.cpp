@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -87,7 +88,7 @@ SixelImage decode_sixel(const std::string& s) {
 
 TEST(TerminalSixel, NativeSizeIsPixelExactInPaletteColours) {
     const Frame f = title_like_frame();
-    const SixelImage img = decode_sixel(encode_sixel(f, 640, 480));
+    const SixelImage img = decode_sixel(encode_sixel(f, {}));
     ASSERT_EQ(img.width, 640);
     ASSERT_EQ(img.height, 480);
     for (int y = 0; y < 480; ++y)
@@ -98,16 +99,14 @@ TEST(TerminalSixel, NativeSizeIsPixelExactInPaletteColours) {
     EXPECT_EQ(img.registers.count(2), 0u); // only the colours in use are defined
 }
 
-TEST(TerminalSixel, ScaledImageIsTheResampledPicture) {
+TEST(TerminalSixel, EnlargedByAWholeFactorEachPixelIsASquare) {
     const Frame f = title_like_frame();
-    const SixelImage img = decode_sixel(encode_sixel(f, 400, 300));
-    ASSERT_EQ(img.width, 400);
-    ASSERT_EQ(img.height, 300);
-    const std::vector<uint8_t> want =
-        resample_indices(f.pixels.data(), 640, 480, 400, 300, f.palette, 16);
-    for (int y = 0; y < 300; ++y)
-        for (int x = 0; x < 400; ++x)
-            ASSERT_EQ(img.at(x, y), want[static_cast<std::size_t>(y * 400 + x)]) << x << "," << y;
+    const SixelImage img = decode_sixel(encode_sixel(f, {2, 0, 0, 0}));
+    ASSERT_EQ(img.width, 1280);
+    ASSERT_EQ(img.height, 960);
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 1280; ++x)
+            ASSERT_EQ(img.at(x, y), f.pixel(x / 2, y / 2)) << x << "," << y;
 }
 
 TEST(TerminalSixel, WithoutTheCellSizeTheFrameIsDrawnInSymbols) {
@@ -213,14 +212,14 @@ TEST(TerminalPng, KittyAndITerm2CarryTheFrameExactly) {
     EXPECT_EQ(palette, f.palette);
 
     // kitty: chunks of at most 4096 payload bytes, the first with the placement, the last m=0.
-    const std::string kitty = encode_kitty(f, 77, 29);
+    const std::string kitty = encode_kitty(f, {});
     std::string payload;
     int chunks = 0;
     for (std::size_t at = 0; (at = kitty.find("\x1b_G", at)) != std::string::npos; ++chunks) {
         const std::size_t semi = kitty.find(';', at), end = kitty.find("\x1b\\", at);
         const std::string keys = kitty.substr(at + 3, semi - at - 3);
         if (chunks == 0) {
-            EXPECT_EQ(keys, "a=T,f=100,q=2,C=1,c=77,r=29,m=1");
+            EXPECT_EQ(keys, "a=T,f=100,q=2,C=1,m=1"); // no size: pixel for pixel
         }
         EXPECT_LE(end - semi - 1, 4096u);
         payload += kitty.substr(semi + 1, end - semi - 1);
@@ -232,9 +231,9 @@ TEST(TerminalPng, KittyAndITerm2CarryTheFrameExactly) {
     EXPECT_GT(chunks, 1);
     EXPECT_EQ(from_base64(payload), png);
 
-    const std::string iterm = encode_iterm2(f, 77, 29);
+    const std::string iterm = encode_iterm2(f, {});
     const std::string head = "\x1b]1337;File=inline=1;size=" + std::to_string(png.size()) +
-                             ";width=77;height=29;preserveAspectRatio=0:";
+                             ";width=640px;height=480px;preserveAspectRatio=0:";
     ASSERT_EQ(iterm.substr(0, head.size()), head);
     EXPECT_EQ(iterm.back(), '\a');
     EXPECT_EQ(from_base64(iterm.substr(head.size(), iterm.size() - head.size() - 1)), png);
@@ -245,31 +244,72 @@ struct ImageCase {
     PixelProtocol protocol;
     TermGeometry geom;
     int told_w = 0, told_h = 0; // cell size the terminal answered
+    int scale;                  // 0: the window cannot hold the screen, symbols instead
 };
 
 class TerminalImage : public ::testing::TestWithParam<ImageCase> {};
 
-TEST_P(TerminalImage, EndsAboveTheLastRowAndNeverScrolls) {
+TEST_P(TerminalImage, WholeFactorsCentredOnTheScreensBackgroundAndNothingScrolls) {
     const ImageCase& c = GetParam();
     const Frame f = title_like_frame();
     const std::string bytes =
         encode_frame(f, {c.protocol, ColorDepth::truecolor, false, c.told_w, c.told_h}, c.geom);
+    const int cell_h = c.geom.ypixel ? c.geom.ypixel / c.geom.rows : c.told_h;
+    const int cell_w = c.geom.xpixel ? c.geom.xpixel / c.geom.cols : c.told_w;
+    const std::size_t start = bytes.find(c.protocol == PixelProtocol::sixel   ? "\x1bP"
+                                         : c.protocol == PixelProtocol::kitty ? "\x1b_Ga=T"
+                                                                              : "\x1b]1337");
+    if (c.scale == 0) {
+        EXPECT_EQ(start, std::string::npos);
+        return;
+    }
+    ASSERT_NE(start, std::string::npos);
+    // Where the image begins, and the background it begins with.
+    const std::size_t cup = bytes.rfind("\x1b[", start);
+    int row = 0, col = 0;
+    ASSERT_EQ(std::sscanf(bytes.c_str() + cup, "\x1b[%d;%dH", &row, &col), 2);
+    int pad_x = 0, pad_y = 0;
     if (c.protocol == PixelProtocol::sixel) {
-        const std::size_t start = bytes.find("\x1bP");
-        ASSERT_NE(start, std::string::npos);
         const std::size_t end = bytes.find("\x1b\\", start);
         const SixelImage img = decode_sixel(bytes.substr(start, end + 2 - start));
-        const int cell_h = c.geom.ypixel ? c.geom.ypixel / c.geom.rows : c.told_h;
-        const int cell_w = c.geom.xpixel ? c.geom.xpixel / c.geom.cols : c.told_w;
-        EXPECT_LE(img.height, (c.geom.rows - 1) * cell_h);
-        EXPECT_LE(img.width, c.geom.cols * cell_w);
-        EXPECT_EQ(img.height % 6, 0);
-        EXPECT_NEAR(img.width * 3.0 / (img.height * 4.0), 1.0, 0.02);
-    } else {
-        EXPECT_GT(bytes.size(), 1000u);
+        pad_x = img.width - 640 * c.scale;
+        // The panel's top edge, 50 picture rows down, tells where the picture begins.
+        while (pad_y < img.height && img.at(pad_x + 200 * c.scale, pad_y) != 9)
+            ++pad_y;
+        pad_y -= 50 * c.scale;
+        ASSERT_TRUE(pad_x >= 0 && pad_x < cell_w && pad_y >= 0 && pad_y < cell_h);
+        EXPECT_EQ(img.height % cell_h, 0) << "ends on a cell boundary";
+        for (int y = 0; y < 480 * c.scale; y += 7)
+            for (int x = 0; x < 640 * c.scale; x += 5)
+                ASSERT_EQ(img.at(pad_x + x, pad_y + y), f.pixel(x / c.scale, y / c.scale));
+        for (int y = 0; y < pad_y; ++y)
+            EXPECT_EQ(img.at(100, y), 0);
+    } else if (c.protocol == PixelProtocol::iterm2) {
+        const std::size_t colon = bytes.find(':', start), bell = bytes.find('\a', start);
+        int w = 0, h = 0;
+        std::array<uint32_t, 16> palette{};
+        const std::vector<uint8_t> px =
+            decode_png(from_base64(bytes.substr(colon + 1, bell - colon - 1)), w, h, palette);
+        pad_x = w - 640 * c.scale;
+        while (pad_y < h && px[static_cast<std::size_t>(pad_y * w + pad_x + 200 * c.scale)] != 9)
+            ++pad_y;
+        pad_y -= 50 * c.scale;
+        EXPECT_EQ(h % cell_h, 0) << "ends on a cell boundary";
+        EXPECT_NE(
+            bytes.find(";width=" + std::to_string(w) + "px;height=" + std::to_string(h) + "px;"),
+            std::string::npos);
     }
+    // Its pixels in the middle of the window, to the pixel, and clear of the last row.
+    const int top = (row - 1) * cell_h + pad_y, left = (col - 1) * cell_w + pad_x;
+    const int bottom = c.geom.rows * cell_h - top - 480 * c.scale;
+    const int right = c.geom.cols * cell_w - left - 640 * c.scale;
+    if (c.protocol != PixelProtocol::kitty) {
+        EXPECT_LE(std::abs(top - bottom), 1) << top << " above, " << bottom << " below";
+        EXPECT_LE(std::abs(left - right), 1) << left << " left, " << right << " right";
+    }
+    EXPECT_GE(bottom, cell_h) << "the last row stays clear";
     // A text terminal skips the image; the cursor must be left above the last row, where the
-    // image was placed, and nothing may have scrolled.
+    // image was placed, nothing may have scrolled, and the screen around is the frame's black.
     VTerm* vt = vterm_new(c.geom.rows, c.geom.cols);
     vterm_set_utf8(vt, 1);
     VTermScreen* screen = vterm_obtain_screen(vt);
@@ -291,16 +331,29 @@ TEST_P(TerminalImage, EndsAboveTheLastRowAndNeverScrolls) {
     vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
     EXPECT_LT(cursor.row, c.geom.rows - 1);
     EXPECT_EQ(scrolled, 0);
+    for (const VTermPos pos : {VTermPos{0, 0}, VTermPos{c.geom.rows - 1, c.geom.cols - 1}}) {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen, pos, &cell);
+        EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+        EXPECT_TRUE(VTERM_COLOR_IS_RGB(&cell.bg) && cell.bg.rgb.red == 0 && cell.bg.rgb.blue == 0);
+    }
     vterm_free(vt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Protocols, TerminalImage,
-    ::testing::Values(ImageCase{"sixel_told_cells", PixelProtocol::sixel, {80, 30, 0, 0}, 8, 16},
-                      ImageCase{"sixel_pixels", PixelProtocol::sixel, {120, 40, 1200, 800}},
-                      ImageCase{"sixel_small", PixelProtocol::sixel, {20, 10, 200, 200}},
-                      ImageCase{"kitty", PixelProtocol::kitty, {100, 30, 1000, 600}},
-                      ImageCase{"iterm2", PixelProtocol::iterm2, {100, 30, 1000, 600}}),
+    ::testing::Values(
+        ImageCase{"sixel_told_cells_too_small", PixelProtocol::sixel, {80, 30, 0, 0}, 8, 16, 0},
+        ImageCase{"sixel_told_cells", PixelProtocol::sixel, {100, 37, 0, 0}, 8, 16, 1},
+        ImageCase{"sixel_pixels", PixelProtocol::sixel, {120, 40, 1200, 800}, 0, 0, 1},
+        // xterm shows no sixel image over 1000 pixels: 1x, where kitty would take 2x.
+        ImageCase{
+            "sixel_within_xterms_limit", PixelProtocol::sixel, {200, 60, 2000, 1200}, 0, 0, 1},
+        ImageCase{"kitty_twice", PixelProtocol::kitty, {200, 60, 2000, 1200}, 0, 0, 2},
+        ImageCase{"sixel_small", PixelProtocol::sixel, {20, 10, 200, 200}, 0, 0, 0},
+        ImageCase{"kitty", PixelProtocol::kitty, {100, 30, 1000, 600}, 0, 0, 1},
+        ImageCase{"iterm2", PixelProtocol::iterm2, {100, 30, 1000, 600}, 0, 0, 1},
+        ImageCase{"iterm2_thrice", PixelProtocol::iterm2, {300, 100, 3000, 2000}, 0, 0, 3}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ using tm_test::title_like_frame;
 // A terminal of the given size that records what scrolls off its top.
 class Screen {
   public:
-    Screen(int rows, int cols) : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
-        vterm_set_utf8(vt_.get(), 1);
+    Screen(int rows, int cols, bool utf8 = true)
+        : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
+        vterm_set_utf8(vt_.get(), utf8 ? 1 : 0);
         screen_ = vterm_obtain_screen(vt_.get());
         callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
             ++static_cast<Screen*>(user)->scrolled;
@@ -75,7 +77,46 @@ TerminalCaps symbols(ColorDepth depth) {
     return TerminalCaps{PixelProtocol::none, depth, false};
 }
 
-TEST(TerminalSymbols, OneTerminalCellPerTextCellWithExactSixteenColours) {
+// Where the title-shaped frame's double frame stands: its corners' terminal cells.
+struct FrameCorners {
+    int top, left, bottom, right;
+};
+
+// Finds the one double frame on the screen and checks it is whole: four corners, its top and
+// bottom all double horizontal lines, its sides double vertical lines in every row between.
+std::optional<FrameCorners> whole_double_frame(const Screen& s) {
+    std::optional<FrameCorners> at;
+    for (int r = 0; r < s.rows_; ++r)
+        for (int c = 0; c < s.cols_; ++c)
+            if (s.ch(r, c) == 0x2554) {
+                if (at) return std::nullopt; // two top-left corners
+                at = FrameCorners{r, c, -1, -1};
+            }
+    if (!at) return std::nullopt;
+    int c = at->left + 1;
+    while (c < s.cols_ && s.ch(at->top, c) == 0x2550)
+        ++c;
+    if (c >= s.cols_ || s.ch(at->top, c) != 0x2557) return std::nullopt;
+    at->right = c;
+    int r = at->top + 1;
+    while (r < s.rows_ && s.ch(r, at->left) == 0x2551 && s.ch(r, at->right) == 0x2551)
+        ++r;
+    if (r >= s.rows_ || s.ch(r, at->left) != 0x255A || s.ch(r, at->right) != 0x255D)
+        return std::nullopt;
+    at->bottom = r;
+    for (int k = at->left + 1; k < at->right; ++k)
+        if (s.ch(at->bottom, k) != 0x2550) return std::nullopt;
+    return at;
+}
+
+// The terminal row where a text stands whole, -1 if nowhere.
+int row_of(const Screen& s, const std::string& text) {
+    for (int r = 0; r < s.rows_; ++r)
+        if (s.row_text(r).find(text) != std::string::npos) return r;
+    return -1;
+}
+
+TEST(TerminalSymbols, AtEightyByThirtyEachTextCellIsATerminalCell) {
     const Frame f = title_like_frame();
     Screen s(30, 80);
     s.feed(encode_frame(f, symbols(ColorDepth::c16), {80, 30, 0, 0}));
@@ -85,26 +126,28 @@ TEST(TerminalSymbols, OneTerminalCellPerTextCellWithExactSixteenColours) {
     // Yellow on black: bright yellow is the terminal's colour 11, black its 0.
     EXPECT_EQ(indexed(s.cell(9, 20).fg), 11);
     EXPECT_EQ(indexed(s.cell(9, 20).bg), 0);
-    // The light blue panel (terminal colour 12) and its grey outline (7) in every row between.
-    EXPECT_EQ(solid(s.cell(15, 40)), 12);
-    auto shows = [&](int row, int col, int color) {
-        const VTermScreenCell c = s.cell(row, col);
-        return indexed(c.bg) == color || (c.chars[0] != ' ' && indexed(c.fg) == color);
-    };
-    for (int row = 5; row < 25; ++row) {
-        EXPECT_TRUE(shows(row, 7, 7)) << row;
-        EXPECT_TRUE(shows(row, 72, 7)) << row;
-    }
-    // Outside the panel the screen is black, all the way to the bottom-right cell.
-    EXPECT_EQ(solid(s.cell(0, 0)), 0);
-    EXPECT_EQ(solid(s.cell(29, 79)), 0);
+    // The two grey outlines, a cell apart, are one double line in the middle of the light blue
+    // panel (terminal colour 12) with a margin of panel around it.
+    const auto frame = whole_double_frame(s);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->top, 4);
+    EXPECT_EQ(frame->left, 8);
+    EXPECT_EQ(frame->bottom, 25);
+    EXPECT_EQ(frame->right, 71);
+    EXPECT_EQ(indexed(s.cell(4, 8).fg), 7);
+    EXPECT_EQ(indexed(s.cell(4, 8).bg), 12);
+    for (const auto& [row, col] : {std::pair{3, 6}, {26, 73}, {15, 40}, {15, 7}})
+        EXPECT_EQ(solid(s.cell(row, col)), 12) << row << "," << col;
+    // Outside the panel the screen is black, all the way to the bottom-right cell: the
+    // screen's own colour, not the terminal's.
+    for (const auto& [row, col] : {std::pair{0, 0}, {2, 6}, {3, 5}, {27, 74}, {29, 79}})
+        EXPECT_EQ(solid(s.cell(row, col)), 0) << row << "," << col;
 }
 
 TEST(TerminalSymbols, AGridSizedTerminalKeepsOneCellPerTextCellWhateverItsCellShape) {
-    // 9x19- or 9x18-pixel cells would squeeze the 4:3 screen into fewer rows; the whole grid fits,
-    // so each text cell keeps a terminal cell of its own and nothing straddles two.
     const Frame f = title_like_frame();
-    for (const TermGeometry g : {TermGeometry{80, 30, 720, 570}, TermGeometry{80, 30, 760, 540}}) {
+    for (const TermGeometry g : {TermGeometry{80, 30, 720, 570}, TermGeometry{80, 30, 760, 540},
+                                 TermGeometry{80, 30, 1600, 480}}) {
         SCOPED_TRACE(g.xpixel);
         Screen s(30, 80);
         s.feed(encode_frame(f, symbols(ColorDepth::c16), g));
@@ -113,10 +156,156 @@ TEST(TerminalSymbols, AGridSizedTerminalKeepsOneCellPerTextCellWhateverItsCellSh
         EXPECT_EQ(solid(s.cell(0, 0)), 0);
         EXPECT_EQ(solid(s.cell(15, 40)), 12);
     }
-    // A shape far from the screen's keeps the screen's shape instead.
-    Screen wide(30, 80);
-    wide.feed(encode_frame(f, symbols(ColorDepth::c16), {80, 30, 1600, 480}));
-    EXPECT_NE(wide.row_text(9).find(" Blackjack Strategy Using Expected Value"), 19u);
+}
+
+struct SizeCase {
+    const char* name;
+    int cols, rows;
+};
+
+class TerminalSizes : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(TerminalSizes, TextStandsWholeInOrderAndTheFrameStaysWhole) {
+    const SizeCase& c = GetParam();
+    const Frame f = title_like_frame();
+    Screen s(c.rows, c.cols);
+    // Something the frame must cover: a frame starts from a clean terminal.
+    s.feed(std::string(static_cast<std::size_t>(c.cols * c.rows - 1), '@'));
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {c.cols, c.rows, 0, 0}));
+    EXPECT_EQ(s.scrolled, 0);
+    for (int r = 0; r < c.rows; ++r)
+        EXPECT_EQ(s.row_text(r).find('@'), std::string::npos) << "row " << r;
+    const auto frame = whole_double_frame(s);
+    ASSERT_TRUE(frame);
+    // Never scaled: the frame keeps its size in cells, and is centred when there is room;
+    // narrower, the columns that repeat their neighbour inside it give way.
+    if (c.cols >= 80) {
+        EXPECT_EQ(frame->right - frame->left, 63);
+        EXPECT_EQ(frame->left, 8 + (c.cols - 80) / 2);
+    }
+    if (c.rows >= 30) { // an odd row to spare: one blank row less, to keep it centred
+        EXPECT_EQ(frame->bottom - frame->top, (c.rows - 30) % 2 ? 20 : 21);
+    }
+    // Each line of text whole, on a row of its own, in order, inside the frame, starting in
+    // the column it was written in.
+    int last = frame->top;
+    for (const char* text : {" Blackjack Strategy Using Expected Value    ",
+                             "Expected Value is Probability times Payout  ",
+                             "             Hit Any Key                    "}) {
+        const int r = row_of(s, text);
+        EXPECT_GT(r, last) << text;
+        if (c.cols >= 80) {
+            EXPECT_EQ(s.row_text(r).find(text), static_cast<std::size_t>(frame->left + 11)) << text;
+        }
+        EXPECT_GT(s.row_text(r).find(text), static_cast<std::size_t>(frame->left)) << text;
+        EXPECT_LT(s.row_text(r).find(text) + 44, static_cast<std::size_t>(frame->right)) << text;
+        last = r;
+    }
+    EXPECT_LT(last, frame->bottom);
+    // All around, the screen's own black, as much of it above the panel as below and on the
+    // left as on the right.
+    EXPECT_EQ(solid(s.cell(0, 0)), 0);
+    EXPECT_EQ(solid(s.cell(c.rows - 1, c.cols - 1)), 0);
+    int top = 0, bottom = c.rows - 1, left = 0, right = c.cols - 1;
+    while (top < c.rows && solid(s.cell(top, frame->left + 1)) == 0)
+        ++top;
+    while (bottom > 0 && solid(s.cell(bottom, frame->left + 1)) == 0)
+        --bottom;
+    while (left < c.cols && solid(s.cell(frame->top + 1, left)) == 0)
+        ++left;
+    while (right > 0 && solid(s.cell(frame->top + 1, right)) == 0)
+        --right;
+    EXPECT_GT(top, 0);
+    EXPECT_EQ(top, c.rows - 1 - bottom);
+    EXPECT_GT(left, 0);
+    EXPECT_LE(std::abs(left - (c.cols - 1 - right)), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes,
+                         ::testing::Values(SizeCase{"classic", 80, 24}, SizeCase{"pc", 80, 25},
+                                           SizeCase{"tmux_pane", 80, 29}, SizeCase{"exact", 80, 30},
+                                           SizeCase{"large", 100, 37}, SizeCase{"larger", 120, 40},
+                                           SizeCase{"wide", 200, 60}, SizeCase{"narrow", 70, 24}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(TerminalSymbols, TooSmallATerminalIsToldTheSizeNeededUntilItGrows) {
+    const Frame f = title_like_frame();
+    Screen s(10, 40);
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {40, 10, 0, 0}));
+    EXPECT_EQ(s.scrolled, 0);
+    const int r = row_of(s, "needs");
+    ASSERT_EQ(r, 5) << s.row_text(5);
+    const std::string row = s.row_text(r);
+    const std::size_t first = row.find_first_not_of(' '), last = row.find_last_not_of(' ');
+    EXPECT_LE(std::abs(static_cast<int>(first) - (39 - static_cast<int>(last))), 1) << row;
+    EXPECT_EQ(row_of(s, "Blackjack"), -1);
+    // Grown to the size it named, the screen shows.
+    const std::size_t x = row.find('x', row.find("needs "));
+    const int need_cols = std::stoi(row.substr(row.find("needs ") + 6));
+    const int need_rows = std::stoi(row.substr(x + 1));
+    EXPECT_GT(need_cols, 40);
+    Screen big(need_rows, need_cols);
+    big.feed(encode_frame(f, symbols(ColorDepth::c16), {need_cols, need_rows, 0, 0}));
+    EXPECT_TRUE(whole_double_frame(big));
+    EXPECT_GE(row_of(big, "Hit Any Key"), 0);
+}
+
+TEST(TerminalSymbols, BarsAreBlocksWithEndsInEighthsAndStripesShowAsAPattern) {
+    Frame f = make_frame(18, 640, 480, 80, 30, 16);
+    f.palette = kStandardPalette;
+    Painter p(f);
+    const FillPattern solid_fill = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const FillPattern stripes = {0x99, 0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33};
+    p.fill_pattern(80, 16 * 5, 80 + 8 * 10 + 2, 16 * 6 - 1, 15, stripes, 0);    // 10 cells and 3/8
+    p.fill_pattern(80, 16 * 6, 80 + 8 * 4 + 5, 16 * 7 - 1, 12, solid_fill, 0);  // 4 cells and 6/8
+    p.fill_pattern(84, 16 * 8, 80 + 8 * 3 - 1, 16 * 9 - 1, 12, solid_fill, 0);  // from half a cell
+    p.fill_pattern(80, 16 * 10, 80 + 8 * 3 - 1, 16 * 11 - 1, 1, solid_fill, 0); // dark blue
+    Screen s(30, 80);
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {80, 30, 0, 0}));
+    for (int c = 10; c < 20; ++c) {
+        EXPECT_EQ(s.ch(5, c), 0x259Au) << c; // quadrant stripes
+        EXPECT_EQ(indexed(s.cell(5, c).fg), 15);
+        EXPECT_EQ(s.ch(6, c), c < 14 ? 0x2588u : (c == 14 ? 0x258Au : 0u)) << c; // 0: erased
+    }
+    EXPECT_EQ(s.ch(5, 20), 0x258Du);         // three eighths
+    EXPECT_EQ(indexed(s.cell(6, 10).fg), 9); // the PC's light red as the terminal's
+    // A bar beginning mid-cell: the uncovered left half drawn in the background's colour.
+    EXPECT_EQ(s.ch(8, 10), 0x258Cu);
+    EXPECT_EQ(indexed(s.cell(8, 10).fg), 0);
+    EXPECT_EQ(indexed(s.cell(8, 10).bg), 9);
+    EXPECT_EQ(s.ch(8, 11), 0x2588u);
+    // Too dark to stand out from black (below 4.5:1), a bar is drawn in white instead.
+    EXPECT_EQ(indexed(s.cell(10, 10).fg), 15);
+    // Nothing of a half block anywhere.
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 80; ++c)
+            for (uint32_t half : {0x2580u, 0x2584u, 0x2596u, 0x2597u, 0x2598u, 0x259Du})
+                EXPECT_NE(s.ch(r, c), half) << r << "," << c;
+}
+
+TEST(TerminalSymbols, OutlinesAndLinesAreBoxDrawingCharacters) {
+    Frame f = make_frame(18, 640, 480, 80, 30, 16);
+    f.palette = kStandardPalette;
+    Painter p(f);
+    p.draw_rect(8 * 2 + 3, 16 * 2 + 8, 8 * 12 + 3, 16 * 6 + 8, 7); // one outline: single lines
+    // An axis with a tick mark left of it and one below, as the chart draws them.
+    p.vline(8 * 30 - 1, 16 * 2 + 8, 16 * 8 + 7, 15);
+    p.hline(8 * 30 - 1, 8 * 40, 16 * 8 + 7, 15);
+    p.hline(8 * 29, 8 * 30 - 2, 16 * 5 + 8, 15);
+    p.vline(8 * 35 - 1, 16 * 8 + 8, 16 * 9 - 1, 15);
+    Screen s(30, 80);
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {80, 30, 0, 0}));
+    EXPECT_EQ(s.ch(2, 2), 0x250Cu);
+    EXPECT_EQ(s.ch(2, 12), 0x2510u);
+    EXPECT_EQ(s.ch(6, 2), 0x2514u);
+    EXPECT_EQ(s.ch(6, 12), 0x2518u);
+    EXPECT_EQ(s.ch(2, 7), 0x2500u);
+    EXPECT_EQ(s.ch(4, 2), 0x2502u);
+    EXPECT_TRUE(s.ch(4, 7) == ' ' || s.ch(4, 7) == 0);
+    EXPECT_EQ(s.ch(5, 29), 0x2524u); // ┤
+    EXPECT_EQ(s.ch(8, 29), 0x2514u); // └
+    EXPECT_EQ(s.ch(8, 34), 0x252Cu); // ┬
+    EXPECT_EQ(s.ch(8, 40), 0x2500u);
 }
 
 TEST(TerminalSymbols, DeepColoursUseThePaletteExactly) {
@@ -174,100 +363,6 @@ TEST(TerminalSymbols, UnderAMultiplexerImagesGiveWayToSymbols) {
     EXPECT_EQ(s.row_text(9).substr(19, 44), " Blackjack Strategy Using Expected Value    ");
 }
 
-struct FitCase {
-    const char* name;
-    TermGeometry geom;
-    PictureBox box;
-};
-
-class TerminalFit : public ::testing::TestWithParam<FitCase> {};
-
-TEST_P(TerminalFit, WholeScreenFitsCentredAndNothingScrolls) {
-    const FitCase& c = GetParam();
-    const PictureBox b = fit_picture(c.geom, false);
-    EXPECT_EQ(b.col, c.box.col);
-    EXPECT_EQ(b.row, c.box.row);
-    EXPECT_EQ(b.cols, c.box.cols);
-    EXPECT_EQ(b.rows, c.box.rows);
-
-    const Frame f = title_like_frame();
-    Screen s(c.geom.rows, c.geom.cols);
-    // Something the frame must cover: a frame starts from a clean terminal.
-    s.feed(std::string(static_cast<std::size_t>(c.geom.cols * c.geom.rows - 1), '@'));
-    s.feed(encode_frame(f, symbols(ColorDepth::c16), c.geom));
-    EXPECT_EQ(s.scrolled, 0);
-    for (int r = 0; r < c.geom.rows; ++r)
-        EXPECT_EQ(s.row_text(r).find('@'), std::string::npos) << "row " << r;
-    // Cells outside the picture are the terminal's own background.
-    if (b.col > 0) {
-        const VTermScreenCell left = s.cell(b.row, 0);
-        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&left.bg));
-    }
-    if (b.row > 0) {
-        const VTermScreenCell top = s.cell(0, b.col);
-        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&top.bg));
-    }
-    EXPECT_EQ(solid(s.cell(b.row, b.col)), 0);
-    EXPECT_EQ(solid(s.cell(b.row + b.rows - 1, b.col + b.cols - 1)), 0);
-
-    // Each line of text stays whole on a row of its own, in order, as far as the width allows.
-    std::vector<std::string> want = {"Blackjack Strategy Using Expected Value",
-                                     "Expected Value is Probability times Payout", "Hit Any Key"};
-    int last_row = -1;
-    for (const std::string& w : want) {
-        if (w.size() > static_cast<std::size_t>(c.geom.cols)) continue; // cut at the width
-        int found = -1;
-        for (int r = 0; r < c.geom.rows && found < 0; ++r)
-            if (s.row_text(r).find(w) != std::string::npos) found = r;
-        EXPECT_GT(found, last_row) << w;
-        last_row = found;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, TerminalFit,
-    ::testing::Values(FitCase{"exact", {80, 30, 0, 0}, {0, 0, 80, 30}},
-                      FitCase{"classic", {80, 24, 0, 0}, {8, 0, 64, 24}},
-                      FitCase{"tiny", {20, 10, 0, 0}, {0, 1, 20, 8}},
-                      FitCase{"wide", {200, 60, 0, 0}, {20, 0, 160, 60}},
-                      FitCase{"square_cells", {100, 40, 1000, 400}, {23, 0, 53, 40}},
-                      FitCase{"tall_cells", {100, 40, 1000, 1000}, {0, 5, 100, 30}},
-                      FitCase{"tall", {120, 70, 0, 0}, {0, 12, 120, 45}}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
-
-TEST(TerminalSymbols, TextRowsThatShareATerminalRowAreMovedApart) {
-    // 30 text rows into 15 terminal rows: five consecutive lines still show, one a row.
-    Frame f = make_frame(18, 640, 480, 80, 30, 16);
-    f.palette = kStandardPalette;
-    Painter p(f);
-    const char* lines[] = {"line one", "line two", "line three", "line four", "line five"};
-    for (int i = 0; i < 5; ++i)
-        p.draw_text(12 + i, 30, lines[i], 15, 1);
-    Screen s(15, 40);
-    s.feed(encode_frame(f, symbols(ColorDepth::c16), {40, 15, 0, 0}));
-    int last = -1;
-    for (const char* l : lines) {
-        int found = -1;
-        for (int r = 0; r < 15 && found < 0; ++r)
-            if (s.row_text(r).find(l) != std::string::npos) found = r;
-        EXPECT_GT(found, last) << l;
-        last = found;
-    }
-}
-
-TEST(TerminalSymbols, LabelsApartShareATerminalRowAndKeepTheirPlace) {
-    // Text rows 4 and 5 both land on terminal row 2 of 15; standing apart, neither moves.
-    Frame f = make_frame(18, 640, 480, 80, 30, 16);
-    f.palette = kStandardPalette;
-    Painter p(f);
-    p.draw_text(4, 2, "left", 15, 0);
-    p.draw_text(5, 60, "right", 15, 0);
-    Screen s(15, 40);
-    s.feed(encode_frame(f, symbols(ColorDepth::c16), {40, 15, 0, 0}));
-    EXPECT_EQ(s.row_text(2).substr(1, 4), "left");
-    EXPECT_EQ(s.row_text(2).substr(30, 5), "right");
-}
-
 TEST(TerminalSymbols, CodePage437ShowsAsUnicode) {
     Frame f = make_frame(18, 640, 480, 80, 30, 16);
     f.palette = kStandardPalette;
@@ -281,88 +376,79 @@ TEST(TerminalSymbols, CodePage437ShowsAsUnicode) {
     EXPECT_EQ(cp437_to_unicode(0xFF), U' ');
 }
 
-struct LineCase {
-    const char* name;
-    int w, h, ow, oh;
-    bool vertical;
-    int at;
-};
+// The title's frame with a striped white bar and a solid light red one on black inside it, as
+// the chart draws its player and dealer bars.
+Frame bars_frame() {
+    Frame f = title_like_frame();
+    Painter p(f);
+    p.fill_rect(152, 16 * 12, 480, 16 * 16 - 1, 0);
+    const FillPattern solid_fill = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const FillPattern stripes = {0x99, 0xCC, 0x66, 0x33, 0x99, 0xCC, 0x66, 0x33};
+    p.fill_pattern(160, 16 * 13, 160 + 8 * 20 + 4, 16 * 14 - 1, 15, stripes, 0);
+    p.fill_pattern(160, 16 * 14, 160 + 8 * 12 + 2, 16 * 15 - 1, 12, solid_fill, 0);
+    return f;
+}
 
-class TerminalResample : public ::testing::TestWithParam<LineCase> {};
+TEST(TerminalSymbols, OutsideUtf8OnlySevenBitBytesWithDecLinesForTheFrame) {
+    const Frame f = bars_frame();
+    TerminalCaps caps = symbols(ColorDepth::truecolor);
+    caps.utf8 = false;
+    const std::string bytes = encode_frame(f, caps, {80, 30, 0, 0});
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_LT(static_cast<unsigned char>(bytes[i]), 0x80u) << "at " << i;
+    EXPECT_NE(bytes.find("\x1b(0"), std::string::npos);
+    EXPECT_EQ(bytes.rfind("\x1b(B"), bytes.rfind("\x1b(")) << "ends in ASCII";
+    // An 8-bit terminal shows the DEC set as lines: single ones, the set has no double.
+    Screen s(30, 80, false);
+    s.feed(bytes);
+    EXPECT_EQ(s.ch(4, 8), 0x250Cu);
+    EXPECT_EQ(s.ch(4, 40), 0x2500u);
+    EXPECT_EQ(s.ch(15, 8), 0x2502u);
+    EXPECT_EQ(s.ch(25, 71), 0x2518u);
+    EXPECT_EQ(s.row_text(9).substr(19, 44), " Blackjack Strategy Using Expected Value    ");
+    // The solid bar in whole cells of its colour, half a cell or more counting as one; the
+    // striped one in the DEC set's checkerboard, white.
+    for (int c = 20; c < 33; ++c)
+        EXPECT_EQ(indexed(s.cell(14, c).bg), -1) << c; // truecolor: not an index
+    const VTermScreenCell red = s.cell(14, 25);
+    EXPECT_TRUE(VTERM_COLOR_IS_RGB(&red.bg) && red.bg.rgb.red == 0xFF && red.bg.rgb.green == 0x55);
+    const VTermScreenCell past = s.cell(14, 33);
+    EXPECT_TRUE(VTERM_COLOR_IS_RGB(&past.bg) && past.bg.rgb.red == 0) << "a quarter cell: none";
+    EXPECT_EQ(s.ch(13, 20), 0x2592u);
+    EXPECT_EQ(s.ch(13, 40), 0x2592u) << "20 cells and a half";
+}
 
-TEST_P(TerminalResample, OnePixelLinesSurviveScaling) {
-    const LineCase& c = GetParam();
-    std::vector<uint8_t> src(static_cast<std::size_t>(c.w * c.h), 1);
-    for (int i = 0; i < (c.vertical ? c.h : c.w); ++i)
-        src[static_cast<std::size_t>(c.vertical ? i * c.w + c.at : c.at * c.w + i)] = 7;
-    const std::vector<uint8_t> out =
-        resample_indices(src.data(), c.w, c.h, c.ow, c.oh, kStandardPalette, 16);
-    ASSERT_EQ(out.size(), static_cast<std::size_t>(c.ow * c.oh));
-    // Every output row (or column) crosses the line, once when shrinking.
-    const int across = c.vertical ? c.oh : c.ow, along = c.vertical ? c.ow : c.oh;
-    const int src_along = c.vertical ? c.w : c.h;
-    const int widest = (along + src_along - 1) / src_along;
-    for (int i = 0; i < across; ++i) {
-        int hits = 0;
-        for (int j = 0; j < along; ++j)
-            hits += out[static_cast<std::size_t>(c.vertical ? i * c.ow + j : j * c.ow + i)] == 7;
-        EXPECT_GE(hits, 1) << i;
-        EXPECT_LE(hits, widest) << i;
+TEST(TerminalSymbols, NoColorDrawsWithoutColourAndTellsTheBarsApartByPattern) {
+    const Frame f = bars_frame();
+    for (const bool utf8 : {true, false}) {
+        SCOPED_TRACE(utf8 ? "UTF-8" : "8-bit");
+        TerminalCaps caps = symbols(ColorDepth::truecolor);
+        caps.no_color = true;
+        caps.utf8 = utf8;
+        const std::string bytes = encode_frame(f, caps, {80, 30, 0, 0});
+        // Attributes only: reset, reverse and its end; no colour of any kind.
+        for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+             at = bytes.find("\x1b[", at + 1)) {
+            const std::size_t end = bytes.find_first_not_of("0123456789;?", at + 2);
+            if (bytes[end] != 'm') continue;
+            const std::string sgr = bytes.substr(at + 2, end - at - 2);
+            EXPECT_TRUE(sgr == "0" || sgr == "7" || sgr == "27") << sgr;
+        }
+        Screen s(30, 80, utf8);
+        s.feed(bytes);
+        EXPECT_EQ(s.row_text(9).substr(19, 44), " Blackjack Strategy Using Expected Value    ");
+        const VTermScreenCell player = s.cell(13, 25), dealer = s.cell(14, 25);
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&player.fg) && VTERM_COLOR_IS_DEFAULT_BG(&player.bg));
+        EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&dealer.fg));
+        if (utf8) {
+            EXPECT_EQ(player.chars[0], 0x259Au);
+            EXPECT_EQ(dealer.chars[0], 0x2588u);
+            EXPECT_EQ(s.ch(4, 8), 0x2554u);
+        } else {
+            EXPECT_EQ(player.chars[0], 0x2592u);
+            EXPECT_TRUE(dealer.attrs.reverse);
+        }
     }
-}
-
-INSTANTIATE_TEST_SUITE_P(Lines, TerminalResample,
-                         ::testing::Values(LineCase{"v_by_4", 640, 480, 160, 60, true, 60},
-                                           LineCase{"h_by_8", 640, 480, 160, 60, false, 70},
-                                           LineCase{"v_by_5", 640, 480, 128, 48, true, 61},
-                                           LineCase{"h_odd", 640, 480, 40, 16, false, 419},
-                                           LineCase{"v_enlarged", 64, 48, 160, 120, true, 5}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
-
-TEST(TerminalResample, SameSizeIsTheSourceAndFlatAreasStayFlat) {
-    std::vector<uint8_t> src(64 * 32);
-    for (std::size_t i = 0; i < src.size(); ++i)
-        src[i] = static_cast<uint8_t>(i % 5);
-    EXPECT_EQ(resample_indices(src.data(), 64, 32, 64, 32, kStandardPalette, 16), src);
-    std::vector<uint8_t> flat(64 * 32, 9);
-    const auto out = resample_indices(flat.data(), 64, 32, 10, 7, kStandardPalette, 16);
-    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 9; }));
-}
-
-TEST(TerminalResample, AStripOfBackgroundIsNoLineAndABarKeepsItsColour) {
-    // Black screen; a light red bar 16 px tall whose region also holds the 2-px gap above it,
-    // and a one-pixel white frame line, which is a line and must stay.
-    std::vector<uint8_t> src(64 * 40, 0);
-    for (int y = 12; y < 28; ++y)
-        for (int x = 8; x < 40; ++x)
-            src[static_cast<std::size_t>(y * 64 + x)] = 12;
-    for (int x = 0; x < 64; ++x)
-        src[static_cast<std::size_t>(35 * 64 + x)] = 15;
-    const auto out = resample_indices(src.data(), 64, 40, 16, 4, kStandardPalette, 16);
-    for (int x = 2; x < 10; ++x) {
-        EXPECT_EQ(out[static_cast<std::size_t>(16 + x)], 12) << "bar, column " << x;
-        EXPECT_EQ(out[static_cast<std::size_t>(48 + x)], 15) << "frame line, column " << x;
-    }
-    EXPECT_EQ(out[16 + 12], 0); // beside the bar, still background
-}
-
-TEST(TerminalResample, PatternsLookLikeTheirMixAndCornersKeepTheirColours) {
-    // A white-on-black diagonal hatch, one pixel in four, reads as dark grey (8), not as black.
-    std::vector<uint8_t> hatch(64 * 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-            hatch[static_cast<std::size_t>(y * 64 + x)] = (x + y) % 4 == 0 ? 15 : 0;
-    const auto out = resample_indices(hatch.data(), 64, 64, 16, 8, kStandardPalette, 16);
-    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint8_t v) { return v == 8; }));
-
-    // Where a blue area meets black at a corner, each region takes one of the two.
-    std::vector<uint8_t> corner(64 * 64, 0);
-    for (int y = 18; y < 64; ++y)
-        for (int x = 18; x < 64; ++x)
-            corner[static_cast<std::size_t>(y * 64 + x)] = 9;
-    const auto shrunk = resample_indices(corner.data(), 64, 64, 16, 8, kStandardPalette, 16);
-    EXPECT_TRUE(
-        std::all_of(shrunk.begin(), shrunk.end(), [](uint8_t v) { return v == 0 || v == 9; }));
 }
 
 } // namespace

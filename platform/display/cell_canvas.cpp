@@ -1,0 +1,234 @@
+#include "platform/display/cell_canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/display/color_match.h"
+
+namespace pc {
+namespace {
+
+struct CellBox {
+    int c1, r1, c2, r2;
+};
+
+class Composer {
+  public:
+    Composer(const Frame& f, CellGrid& g) : f_(f), g_(g) {}
+
+    CellBox cells_of(int x1, int y1, int x2, int y2) const {
+        return {
+            std::clamp(x1 / f_.cell_w, 0, g_.cols - 1), std::clamp(y1 / f_.cell_h, 0, g_.rows - 1),
+            std::clamp(x2 / f_.cell_w, 0, g_.cols - 1), std::clamp(y2 / f_.cell_h, 0, g_.rows - 1)};
+    }
+
+    // A solid area takes the cells whose centres it covers.
+    void fill(const DrawOp& op) {
+        const int cw = f_.cell_w, ch = f_.cell_h;
+        const int c1 = (op.x1 + cw / 2 - 1) / cw, c2 = (op.x2 - cw / 2 + cw) / cw - 1;
+        const int r1 = (op.y1 + ch / 2 - 1) / ch, r2 = (op.y2 - ch / 2 + ch) / ch - 1;
+        for (int r = std::max(0, r1); r <= std::min(g_.rows - 1, r2); ++r)
+            for (int c = std::max(0, c1); c <= std::min(g_.cols - 1, c2); ++c) {
+                SymbolCell cell;
+                cell.bg = op.color;
+                g_.at(r, c) = cell;
+            }
+    }
+
+    // A patterned fill is a bar: whole cells across, its ends in eighths of a cell; down, the
+    // rows it covers at least half of (or the one holding its middle, when it is thinner).
+    void bar(const DrawOp& op) {
+        const int cw = f_.cell_w, ch = f_.cell_h;
+        bool any_set = false, any_clear = false;
+        for (uint8_t b : op.bits) {
+            any_set = any_set || b != 0;
+            any_clear = any_clear || b != 0xFF;
+        }
+        if (!any_set) {
+            if (op.has_background)
+                fill(DrawOp{DrawOp::fill, op.background, 0, false, op.x1, op.y1, op.x2, op.y2, {}});
+            return;
+        }
+        const bool striped = any_clear && !(op.has_background && op.background == op.color);
+        int r1 = -1, r2 = -1;
+        for (int r = op.y1 / ch; r <= op.y2 / ch && r < g_.rows; ++r) {
+            const int covered = std::min(op.y2, r * ch + ch - 1) - std::max(op.y1, r * ch) + 1;
+            if (2 * covered < ch) continue;
+            if (r1 < 0) r1 = r;
+            r2 = r;
+        }
+        if (r1 < 0) r1 = r2 = std::min(g_.rows - 1, (op.y1 + op.y2) / 2 / ch);
+        for (int r = r1; r <= r2; ++r) {
+            for (int c = op.x1 / cw; c <= op.x2 / cw && c < g_.cols; ++c) {
+                const int x0 = c * cw, xe = x0 + cw - 1;
+                const int covered = std::min(op.x2, xe) - std::max(op.x1, x0) + 1;
+                const int eighths = (covered * 8 + cw / 2) / cw;
+                if (eighths == 0) continue;
+                SymbolCell& cell = g_.at(r, c);
+                const uint8_t under = cell.bg;
+                SymbolCell b;
+                b.kind = SymbolCell::bar;
+                b.fg = legible(op.color, striped && op.has_background ? op.background : under);
+                b.bg = striped && op.has_background ? op.background : under;
+                b.striped = striped;
+                b.eighths = static_cast<uint8_t>(std::min(eighths, 8));
+                b.right = op.x1 > x0 && op.x2 >= xe;
+                if (b.eighths < 8 && op.has_background) b.bg = under;
+                cell = b;
+            }
+        }
+    }
+
+    // A line crossing a cell joins the neighbour on a side where it runs on past the cell's
+    // edge, or reaches it.
+    void line(const DrawOp& op, bool twin) {
+        const int cw = f_.cell_w, ch = f_.cell_h;
+        if (op.y1 == op.y2 && op.x1 != op.x2) {
+            const int r = op.y1 / ch;
+            if (r >= g_.rows) return;
+            for (int c = op.x1 / cw; c <= op.x2 / cw && c < g_.cols; ++c) {
+                const int x0 = c * cw, xe = x0 + cw - 1;
+                uint8_t arms = 0;
+                if (op.x1 <= x0) arms |= kLeft;
+                if (op.x2 >= xe) arms |= kRight;
+                join(r, c, arms, op.color, twin);
+            }
+        } else if (op.x1 == op.x2 && op.y1 != op.y2) {
+            const int c = op.x1 / cw;
+            if (c >= g_.cols) return;
+            for (int r = op.y1 / ch; r <= op.y2 / ch && r < g_.rows; ++r) {
+                const int y0 = r * ch, ye = y0 + ch - 1;
+                uint8_t arms = 0;
+                if (op.y1 <= y0) arms |= kUp;
+                if (op.y2 >= ye) arms |= kDown;
+                join(r, c, arms, op.color, twin);
+            }
+        }
+    }
+
+    void outline(const CellBox& b, uint8_t color, bool twin) {
+        if (b.c1 == b.c2 || b.r1 == b.r2) { // too thin for a box: its lines
+            for (int r = b.r1; r <= b.r2; ++r)
+                for (int c = b.c1; c <= b.c2; ++c)
+                    join(r, c, b.c1 == b.c2 ? kUp | kDown : kLeft | kRight, color, twin);
+            return;
+        }
+        for (int c = b.c1; c <= b.c2; ++c) {
+            const uint8_t h =
+                static_cast<uint8_t>((c > b.c1 ? kLeft : 0) | (c < b.c2 ? kRight : 0));
+            join(b.r1, c, static_cast<uint8_t>(h | (c == b.c1 || c == b.c2 ? kDown : 0)), color,
+                 twin);
+            join(b.r2, c, static_cast<uint8_t>(h | (c == b.c1 || c == b.c2 ? kUp : 0)), color,
+                 twin);
+        }
+        for (int r = b.r1 + 1; r < b.r2; ++r) {
+            join(r, b.c1, kUp | kDown, color, twin);
+            join(r, b.c2, kUp | kDown, color, twin);
+        }
+    }
+
+    void text() {
+        for (int r = 0; r < std::min(f_.rows, g_.rows); ++r)
+            for (int c = 0; c < std::min(f_.cols, g_.cols); ++c) {
+                const TextCell& t = f_.cell(r, c);
+                if (!t.text) continue;
+                SymbolCell cell;
+                cell.kind = SymbolCell::text;
+                cell.ch = t.ch;
+                cell.fg = std::min<uint8_t>(t.fg, 15);
+                cell.bg = std::min<uint8_t>(t.bg, 15);
+                g_.at(r, c) = cell;
+            }
+    }
+
+  private:
+    void join(int r, int c, uint8_t arms, uint8_t color, bool twin) {
+        SymbolCell& cell = g_.at(r, c);
+        if (cell.kind != SymbolCell::line) {
+            const uint8_t under = cell.bg;
+            cell = SymbolCell{};
+            cell.kind = SymbolCell::line;
+            cell.bg = under;
+        }
+        cell.arms = static_cast<uint8_t>(cell.arms | arms);
+        cell.fg = color;
+        cell.twin = cell.twin || twin;
+    }
+
+    // A bar must stand out from what it is drawn on: below 4.5:1 it takes the bright form of
+    // its colour, or white or black, whichever reads better.
+    uint8_t legible(uint8_t color, uint8_t on) const {
+        const auto& pal = f_.palette;
+        const auto ratio = [&](int c) {
+            return contrast_ratio(pal[static_cast<std::size_t>(c & 15)],
+                                  pal[static_cast<std::size_t>(on & 15)]);
+        };
+        if (ratio(color) >= 4.5 || f_.ncolors < 16) return color;
+        if (color < 8 && ratio(color | 8) >= 4.5) return static_cast<uint8_t>(color | 8);
+        return ratio(15) >= ratio(0) ? 15 : 0;
+    }
+
+    const Frame& f_;
+    CellGrid& g_;
+};
+
+// Two outlines of one colour, one inside the other and nowhere more than a cell apart, are one
+// double line halfway between them.
+bool nested_pair(const Composer& k, const DrawOp& outer, const DrawOp& inner) {
+    if (outer.kind != DrawOp::outline || inner.kind != DrawOp::outline) return false;
+    if (outer.color != inner.color) return false;
+    if (!(inner.x1 > outer.x1 && inner.y1 > outer.y1 && inner.x2 < outer.x2 && inner.y2 < outer.y2))
+        return false;
+    const CellBox a = k.cells_of(outer.x1, outer.y1, outer.x2, outer.y2);
+    const CellBox b = k.cells_of(inner.x1, inner.y1, inner.x2, inner.y2);
+    return std::abs(a.c1 - b.c1) <= 1 && std::abs(a.r1 - b.r1) <= 1 && std::abs(a.c2 - b.c2) <= 1 &&
+           std::abs(a.r2 - b.r2) <= 1;
+}
+
+} // namespace
+
+CellGrid compose_cells(const Frame& f) {
+    CellGrid g;
+    g.cols = f.cols;
+    g.rows = f.rows;
+    g.cells.assign(static_cast<std::size_t>(g.cols) * static_cast<std::size_t>(g.rows),
+                   SymbolCell{});
+    if (g.cols <= 0 || g.rows <= 0 || f.cell_w <= 0 || f.cell_h <= 0) return g;
+    Composer k(f, g);
+    const std::vector<DrawOp>& ops = f.record;
+    std::vector<bool> merged(ops.size(), false);
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        if (merged[i]) continue;
+        const DrawOp& op = ops[i];
+        switch (op.kind) {
+        case DrawOp::fill:
+            k.fill(op);
+            break;
+        case DrawOp::pattern:
+            k.bar(op);
+            break;
+        case DrawOp::line:
+            k.line(op, false);
+            break;
+        case DrawOp::outline: {
+            std::size_t j = i + 1;
+            while (j < ops.size() && !(ops[j].kind == DrawOp::outline && !merged[j]))
+                ++j;
+            if (j < ops.size() && nested_pair(k, op, ops[j])) {
+                const DrawOp& in = ops[j];
+                merged[j] = true;
+                k.outline(k.cells_of((op.x1 + in.x1) / 2, (op.y1 + in.y1) / 2, (op.x2 + in.x2) / 2,
+                                     (op.y2 + in.y2) / 2),
+                          op.color, true);
+            } else {
+                k.outline(k.cells_of(op.x1, op.y1, op.x2, op.y2), op.color, false);
+            }
+            break;
+        }
+        }
+    }
+    k.text();
+    return g;
+}
+
+} // namespace pc

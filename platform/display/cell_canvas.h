@@ -1,0 +1,42 @@
+#pragma once
+// A frame drawn in character cells, one per text cell of its mode, from the painter's record of
+// drawing calls and the text layer: what the symbol presenter shows before it fits the screen
+// to the terminal. Cells say what they are (a line with its arms, a bar with its covered
+// eighths); which character shows them is the emitter's choice, by charset and colour.
+#include <cstdint>
+#include <vector>
+
+#include "platform/display/frame.h"
+
+namespace pc {
+
+enum Arm : uint8_t { kLeft = 1, kRight = 2, kUp = 4, kDown = 8 };
+
+struct SymbolCell {
+    enum Kind : uint8_t { blank, text, line, bar };
+    Kind kind = blank;
+    uint8_t ch = ' '; // text: code page 437
+    uint8_t fg = 0, bg = 0;
+    uint8_t arms = 0;     // line: the Arm bits it joins
+    bool twin = false;    // line: a double line
+    uint8_t eighths = 8;  // bar: how much of the cell's width it covers, in eighths
+    bool right = false;   // bar: covered from the right edge (the bar's left end)
+    bool striped = false; // bar: its fill has a pattern
+
+    bool operator==(const SymbolCell&) const = default;
+};
+
+struct CellGrid {
+    int cols = 0, rows = 0;
+    uint8_t background = 0; // the screen's own colour, for whatever lies around it
+    std::vector<SymbolCell> cells;
+
+    const SymbolCell& at(int row, int col) const {
+        return cells[static_cast<std::size_t>(row * cols + col)];
+    }
+    SymbolCell& at(int row, int col) { return cells[static_cast<std::size_t>(row * cols + col)]; }
+};
+
+CellGrid compose_cells(const Frame& frame);
+
+} // namespace pc

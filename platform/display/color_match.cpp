@@ -1,0 +1,109 @@
+#include "platform/display/color_match.h"
+
+#include <cmath>
+
+namespace pc {
+namespace {
+
+int red(uint32_t c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
+int green(uint32_t c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+int blue(uint32_t c) {
+    return static_cast<int>(c & 0xFF);
+}
+
+int distance2(uint32_t a, uint32_t b) {
+    const int dr = red(a) - red(b), dg = green(a) - green(b), db = blue(a) - blue(b);
+    return dr * dr + dg * dg + db * db;
+}
+
+double luminance(uint32_t c) {
+    const auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(red(c)) + 0.7152 * lin(green(c)) + 0.0722 * lin(blue(c));
+}
+
+// PC colour order (blue is bit 0) to ANSI order (red is bit 0).
+constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+} // namespace
+
+int nearest_256(uint32_t c) {
+    // The cube and the grey ramp, as xterm defines them.
+    static const std::array<uint32_t, 240> kTable = [] {
+        constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+        std::array<uint32_t, 240> t{};
+        for (int k = 0; k < 216; ++k)
+            t[static_cast<std::size_t>(k)] = static_cast<uint32_t>(
+                (kLevels[k / 36] << 16) | (kLevels[(k / 6) % 6] << 8) | kLevels[k % 6]);
+        for (int k = 0; k < 24; ++k) {
+            const uint32_t g = static_cast<uint32_t>(8 + 10 * k);
+            t[static_cast<std::size_t>(216 + k)] = (g << 16) | (g << 8) | g;
+        }
+        return t;
+    }();
+    int best = 0, best_d = 1 << 30;
+    for (int i = 0; i < 240; ++i) {
+        const int d = distance2(c, kTable[static_cast<std::size_t>(i)]);
+        if (d < best_d) {
+            best_d = d;
+            best = i;
+        }
+    }
+    return 16 + best;
+}
+
+int nearest_16(uint32_t c) {
+    int best = 0, best_d = 1 << 30;
+    for (int i = 0; i < 16; ++i) {
+        const int d = distance2(c, kStandardPalette[static_cast<std::size_t>(i)]);
+        if (d < best_d) {
+            best_d = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+double contrast_ratio(uint32_t a, uint32_t b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TermPalette::TermPalette(const std::array<uint32_t, 16>& palette, ColorDepth depth) {
+    for (std::size_t i = 0; i < 16; ++i) {
+        const uint32_t c = palette[i];
+        switch (depth) {
+        case ColorDepth::truecolor: {
+            const std::string rgb = std::to_string(red(c)) + ';' + std::to_string(green(c)) + ';' +
+                                    std::to_string(blue(c));
+            fg_[i] = "38;2;" + rgb;
+            bg_[i] = "48;2;" + rgb;
+            break;
+        }
+        case ColorDepth::c256: {
+            const std::string n = std::to_string(nearest_256(c));
+            fg_[i] = "38;5;" + n;
+            bg_[i] = "48;5;" + n;
+            break;
+        }
+        case ColorDepth::c16: {
+            // The standard palette maps index for index, so dark and bright stay apart.
+            const int s = nearest_16(c);
+            const int ansi = kPcToAnsi[static_cast<std::size_t>(s & 7)];
+            fg_[i] = std::to_string((s < 8 ? 30 : 90) + ansi);
+            bg_[i] = std::to_string((s < 8 ? 40 : 100) + ansi);
+            break;
+        }
+        case ColorDepth::none:
+            break;
+        }
+    }
+}
+
+} // namespace pc
