@@ -75,6 +75,11 @@ double contrast_ratio(uint32_t a, uint32_t b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+std::string ansi16_fg(int pc_index) {
+    const int ansi = kPcToAnsi[static_cast<std::size_t>(pc_index & 7)];
+    return std::to_string(((pc_index & 8) != 0 ? 90 : 30) + ansi);
+}
+
 TermPalette::TermPalette(const std::array<uint32_t, 16>& palette, ColorDepth depth) {
     for (std::size_t i = 0; i < 16; ++i) {
         const uint32_t c = palette[i];

@@ -14,6 +14,10 @@ int nearest_256(uint32_t rgb);
 // The standard 16-colour palette entry nearest to a colour.
 int nearest_16(uint32_t rgb);
 
+// The SGR foreground parameter ("31", "94", ...) of the standard 16-colour entry that stands for
+// a PC colour index (0-15) in a terminal's own palette.
+std::string ansi16_fg(int pc_index);
+
 // WCAG contrast ratio of two colours, 1 to 21.
 double contrast_ratio(uint32_t a, uint32_t b);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The few terminal sequences the presenters write, in one place.
 #include <string>
+#include <string_view>
 
 namespace pc::esc {
 
@@ -28,6 +29,22 @@ inline void move_to(std::string& out, int row, int col) {
     out += 'H';
 }
 
+// Select graphic rendition with the given parameters ("0", "38;5;9;48;5;0", ...).
+inline void sgr(std::string& out, std::string_view params) {
+    out += "\x1b[";
+    out += params;
+    out += 'm';
+}
+
+// The same with two groups of parameters, as a foreground and a background.
+inline void sgr(std::string& out, std::string_view first, std::string_view second) {
+    out += "\x1b[";
+    out += first;
+    out += ';';
+    out += second;
+    out += 'm';
+}
+
 inline constexpr const char* kReset = "\x1b[0m";
 inline constexpr const char* kEraseLine = "\x1b[2K"; // in the current background
 inline constexpr const char* kEraseToEnd = "\x1b[K";
@@ -35,5 +52,16 @@ inline constexpr const char* kReverse = "\x1b[7m";
 // G0 as the DEC special graphics (line drawing) set, and back to ASCII.
 inline constexpr const char* kLineDrawing = "\x1b(0";
 inline constexpr const char* kAscii = "\x1b(B";
+inline constexpr const char* kShowCursor = "\x1b[?25h";
+inline constexpr const char* kHideCursor = "\x1b[?25l";
+inline constexpr const char* kClear = "\x1b[2J";           // the whole screen, cursor left
+inline constexpr const char* kClearHome = "\x1b[2J\x1b[H"; // the whole screen, cursor home
+inline constexpr const char* kWrapOff = "\x1b[?7l";
+inline constexpr const char* kWrapOn = "\x1b[?7h";
+// Synchronised update: the terminal shows what comes between the two at once (others ignore it).
+inline constexpr const char* kSyncBegin = "\x1b[?2026h";
+inline constexpr const char* kSyncEnd = "\x1b[?2026l";
+inline constexpr const char* kKittyDeleteAll = "\x1b_Ga=d\x1b\\";       // every kitty image
+inline constexpr const char* kKittyDeleteQuiet = "\x1b_Ga=d,q=2\x1b\\"; // the same, unanswered
 
 } // namespace pc::esc

@@ -8,7 +8,7 @@ extern const uint8_t font8x14[256][14];
 extern const uint8_t font8x16[256][16];
 } // namespace fontdata
 
-const uint8_t* glyph(uint8_t ch, int height) {
+std::span<const uint8_t> glyph(uint8_t ch, int height) {
     if (height <= 11) return fontdata::font8x8[ch];
     if (height <= 15) return fontdata::font8x14[ch];
     return fontdata::font8x16[ch];

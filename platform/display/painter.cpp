@@ -131,9 +131,11 @@ void Painter::draw_text(int row, int col, std::string_view text, uint8_t fg, uin
         if (col >= 0 && col < f_.cols) {
             const uint8_t ch = static_cast<uint8_t>(c);
             const int x0 = col * f_.cell_w, y0 = row * f_.cell_h;
-            const uint8_t* g = glyph(ch, f_.cell_h);
+            const std::span<const uint8_t> g = glyph(ch, f_.cell_h);
             for (int dy = 0; dy < f_.cell_h && y0 + dy < f_.height; ++dy) {
-                const uint8_t bits = g ? g[dy] : 0;
+                // A cell taller than the font is blank below the glyph.
+                const auto row_at = static_cast<std::size_t>(dy);
+                const uint8_t bits = row_at < g.size() ? g[row_at] : 0;
                 for (int dx = 0; dx < f_.cell_w && x0 + dx < f_.width; ++dx) {
                     // A cell wider than the glyph repeats its last column for line characters.
                     const int gx = dx < 8 ? dx : ((ch >= 0xC0 && ch <= 0xDF) ? 7 : 8);

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "platform/console/console.h"
+#include "platform/display/color_match.h"
 #include "platform/display/cp437.h"
+#include "platform/display/escape.h"
 
 namespace pc {
 namespace {
@@ -11,17 +13,6 @@ namespace {
 std::unique_ptr<Presenter>& installed() {
     static std::unique_ptr<Presenter> p;
     return p;
-}
-
-constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-constexpr std::string_view kResetSgr = "\x1b[0m";
-constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d\x1b\\";
-
-// The PC orders its colour bits blue, green, red; ANSI orders them red, green, blue.
-int ansi_color(int pc_color) {
-    const int c = pc_color & 7;
-    return (c & 1) << 2 | (c & 2) | (c & 4) >> 2;
 }
 
 } // namespace
@@ -81,13 +72,14 @@ namespace {
 // that shows is taken away as the normal return to text mode would, so the shell's prompt
 // starts on a cleared screen and not somewhere inside the frame; a resume draws it again.
 std::string restore_sequence(bool picture) {
-    std::string restore(kResetSgr);
-    restore += "\x1b(B"; // ASCII again, should a frame's line drawing have been cut short
-    restore += kShowCursor;
-    restore += "\x1b[?7h\x1b[?2026l";
+    std::string restore(esc::kReset);
+    restore += esc::kAscii; // should a frame's line drawing have been cut short
+    restore += esc::kShowCursor;
+    restore += esc::kWrapOn;
+    restore += esc::kSyncEnd;
     if (picture) {
-        if (terminal_caps().pixels == PixelProtocol::kitty) restore += kKittyDeleteAll;
-        restore += "\x1b[2J\x1b[H";
+        if (terminal_caps().pixels == PixelProtocol::kitty) restore += esc::kKittyDeleteAll;
+        restore += esc::kClearHome;
     }
     return restore;
 }
@@ -105,23 +97,23 @@ void TerminalScreenPresenter::present(const Frame& frame, bool resized) {
     geom.xpixel = size.xpixel;
     geom.ypixel = size.ypixel;
 
-    std::string out(kHideCursor);
+    std::string out(esc::kHideCursor);
     if (resized) {
         // What the old size left behind (wrapped rows, an image) must not show around the new one.
-        out += kResetSgr;
-        if (terminal_caps().pixels == PixelProtocol::kitty) out += kKittyDeleteAll;
-        out += "\x1b[2J";
+        out += esc::kReset;
+        if (terminal_caps().pixels == PixelProtocol::kitty) out += esc::kKittyDeleteAll;
+        out += esc::kClear;
     }
     out += encode_frame(frame, terminal_caps(), geom);
     write_raw(out);
 }
 
 void TerminalScreenPresenter::text_mode() {
-    std::string out(kResetSgr);
+    std::string out(esc::kReset);
     // Kitty keeps images apart from the text, so clearing the text alone would leave the picture.
-    if (terminal_caps().pixels == PixelProtocol::kitty) out += kKittyDeleteAll;
-    out += "\x1b[2J\x1b[H";
-    out += kShowCursor;
+    if (terminal_caps().pixels == PixelProtocol::kitty) out += esc::kKittyDeleteAll;
+    out += esc::kClearHome;
+    out += esc::kShowCursor;
     write_raw(out);
     // Only once the picture is gone: from now on the dialogue's text must stay on the screen
     // whatever ends the program.
@@ -132,15 +124,12 @@ void TerminalScreenPresenter::text_mode() {
 }
 
 void TerminalScreenPresenter::text_clear() {
-    write_raw("\x1b[2J\x1b[H");
+    write_raw(esc::kClearHome);
 }
 
 void TerminalScreenPresenter::text_position(int row, int col) {
-    std::string out = "\x1b[";
-    out += std::to_string(row);
-    out += ';';
-    out += std::to_string(col);
-    out += 'H';
+    std::string out;
+    esc::move_to(out, row - 1, col - 1);
     write_raw(out);
 }
 
@@ -150,17 +139,10 @@ void TerminalScreenPresenter::text_out(std::string_view text, int16_t color) {
     const int c = color & 15;
     const bool blink = (color & 16) != 0;
     std::string out;
-    if (c != 7 || blink) {
-        out += "\x1b[";
-        if (blink) out += "5;";
-        if (c == 7)
-            out += "39";
-        else
-            out += std::to_string((c >= 8 ? 90 : 30) + ansi_color(c));
-        out += "m";
-    }
+    if (c != 7 || blink)
+        esc::sgr(out, std::string(blink ? "5;" : "") + (c == 7 ? "39" : ansi16_fg(c)));
     out += text;
-    if (c != 7 || blink) out += blink ? "\x1b[25;39m" : "\x1b[39m";
+    if (c != 7 || blink) esc::sgr(out, blink ? "25;39" : "39");
     write_raw(out);
 }
 

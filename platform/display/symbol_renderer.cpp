@@ -53,17 +53,16 @@ class CellWriter {
         const bool set_fg = fg != kKeep && fg != fg_;
         const bool set_bg = bg != kKeep && bg != bg_;
         if (!set_fg && !set_bg) return;
-        out += "\x1b[";
-        if (set_fg) out += pal_.fg(fg);
-        if (set_fg && set_bg) out += ';';
-        if (set_bg) out += pal_.bg(bg);
-        out += 'm';
+        if (set_fg && set_bg)
+            esc::sgr(out, pal_.fg(fg), pal_.bg(bg));
+        else
+            esc::sgr(out, set_fg ? pal_.fg(fg) : pal_.bg(bg));
         if (set_fg) fg_ = fg;
         if (set_bg) bg_ = bg;
     }
     void reverse(bool on) {
         if (on == reverse_) return;
-        out += on ? "\x1b[7m" : "\x1b[27m";
+        esc::sgr(out, on ? "7" : "27");
         reverse_ = on;
     }
     void reset() {

@@ -35,7 +35,7 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
 
     // Synchronised update where the terminal knows it (others ignore the mode); no auto-wrap,
     // so writing the last column can never move the cursor on or scroll.
-    std::string out = "\x1b[?2026h\x1b[?7l\x1b[0m";
+    std::string out = std::string(esc::kSyncBegin) + esc::kWrapOff + esc::kReset;
     // The cell in pixels: from the window size, else as the terminal answered, else a guess that
     // only kitty and iTerm2 can live with.
     const bool sized = g.xpixel > 0 && g.ypixel > 0;
@@ -55,13 +55,11 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
     if (scale < 1) {
         out += encode_symbols(frame, caps, g);
     } else {
-        if (caps.pixels == PixelProtocol::kitty) out += "\x1b_Ga=d,q=2\x1b\\"; // old frames go
+        if (caps.pixels == PixelProtocol::kitty) out += esc::kKittyDeleteQuiet; // old frames go
         // Around the picture, the screen's own background colour, never the terminal's.
         const TermPalette pal(frame.palette,
                               caps.colors == ColorDepth::none ? ColorDepth::c256 : caps.colors);
-        out += "\x1b[";
-        out += pal.bg(0);
-        out += 'm';
+        esc::sgr(out, pal.bg(0));
         for (int y = 0; y < g.rows; ++y) {
             esc::move_to(out, y, 0);
             out += esc::kEraseLine;
@@ -86,7 +84,9 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
         else
             out += encode_iterm2(frame, box);
     }
-    out += "\x1b[0m\x1b[?7h\x1b[?2026l";
+    out += esc::kReset;
+    out += esc::kWrapOn;
+    out += esc::kSyncEnd;
     return out;
 }
 

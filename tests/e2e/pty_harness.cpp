@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include "platform/display/utf8.h"
+
 namespace tm_e2e {
 namespace {
 
@@ -83,29 +85,11 @@ char process_state(pid_t pid) {
     return p == std::string::npos || p + 2 >= s.size() ? '?' : s[p + 2];
 }
 
-void append_utf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string cell_text(const VTermScreenCell& c) {
     if (c.chars[0] == 0 || c.chars[0] == static_cast<uint32_t>(-1)) return " ";
     std::string s;
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i)
-        append_utf8(s, c.chars[i]);
+        pc::append_utf8(s, c.chars[i]);
     return s;
 }
 

@@ -179,14 +179,15 @@ TEST_F(ScreenService, ColoursAboveTheHighestIndexTakeTheHighest) {
 
 // Every pixel of the cell is the glyph's: set bits in the text colour, the rest in colour 0.
 void expect_cell_is_glyph(const pc::Frame& f, int row, int col, uint8_t ch, uint8_t fg) {
-    const uint8_t* g = pc::glyph(ch, f.cell_h);
+    const auto g = pc::glyph(ch, f.cell_h);
     int set = 0;
     for (int dy = 0; dy < f.cell_h; ++dy) {
         for (int dx = 0; dx < f.cell_w; ++dx) {
             const int y = (row - 1) * f.cell_h + dy, x = (col - 1) * f.cell_w + dx;
             if (y >= f.height) continue;
             const int gx = dx < 8 ? dx : ((ch >= 0xC0 && ch <= 0xDF) ? 7 : -1);
-            const bool on = gx >= 0 && ((g[dy] >> (7 - gx)) & 1);
+            const auto gy = static_cast<std::size_t>(dy);
+            const bool on = gx >= 0 && gy < g.size() && ((g[gy] >> (7 - gx)) & 1);
             set += on;
             ASSERT_EQ(f.pixel(x, y), on ? fg : 0)
                 << "char " << int(ch) << " at " << dx << "," << dy;
@@ -234,6 +235,19 @@ TEST_F(ScreenService, HerculesCellsAreNinePixelsAndTheLastRowIsCut) {
     for (int y = 336; y < 348; ++y)
         EXPECT_EQ(f.pixel(719, y), 1) << y;
     EXPECT_TRUE(f.cell(24, 79).text);
+}
+
+// Text cells taller than the tallest font (480 pixel rows in 20 text rows: 24 pixels a cell)
+// get the glyph on top and blank rows below it; nothing is read past the font's own rows (the
+// sanitizer build would catch a read past the font table).
+TEST(Painter, CellsTallerThanTheFontAreBlankBelowTheGlyph) {
+    pc::Frame f = pc::make_frame(18, 640, 480, 80, 20, 16);
+    ASSERT_EQ(f.cell_h, 24);
+    pc::Painter(f).draw_text(0, 0, "\xff\xdb", 14, 1);
+    for (int y = 0; y < 24; ++y) {
+        EXPECT_EQ(f.pixel(8, y), y < 16 ? 14 : 1) << "full block, row " << y;
+        EXPECT_EQ(f.pixel(0, y), 1) << "blank glyph, row " << y;
+    }
 }
 
 TEST_F(ScreenService, TextPositionIsClampedAndClearscreenResetsIt) {
