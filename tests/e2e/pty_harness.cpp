@@ -250,12 +250,7 @@ void PtySession::resize(int rows, int cols) {
     rows_ = rows;
     cols_ = cols;
     vterm_set_size(vt_, rows, cols);
-    winsize ws{};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ws.ws_xpixel = static_cast<unsigned short>(opt_.xpixel);
-    ws.ws_ypixel = static_cast<unsigned short>(opt_.ypixel);
-    ::ioctl(master_, TIOCSWINSZ, &ws);
+    set_pty_size(rows, cols);
 }
 
 void PtySession::set_pty_size(int rows, int cols) {
