@@ -34,9 +34,15 @@ inline constexpr std::array<char32_t, 256> kCp437 = {
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// The character as UTF-8, appended to `out`; code 0 becomes a space.
+// The character a text cell shows: code 0 and the no-break space 0xFF as a plain space, which
+// shows the same blank and is dropped with the other trailing blanks of a line.
+constexpr char32_t cp437_to_unicode(unsigned char ch) {
+    return ch == 0 || ch == 0xFF ? U' ' : kCp437[ch];
+}
+
+// The character as UTF-8, appended to `out`, as cp437_to_unicode gives it.
 inline void append_cp437_utf8(std::string& out, unsigned char ch) {
-    append_utf8(out, ch == 0 ? U' ' : kCp437[ch]);
+    append_utf8(out, cp437_to_unicode(ch));
 }
 
 } // namespace pc

@@ -177,10 +177,6 @@ class CellWriter {
 
 } // namespace
 
-char32_t cp437_to_unicode(uint8_t ch) {
-    return ch == 0 || ch == 0xFF ? U' ' : kCp437[ch];
-}
-
 std::string encode_symbols(const Frame& f, const TerminalCaps& caps, const TermGeometry& geom) {
     const int tc = geom.cols, tr = geom.rows;
     const bool color = !caps.no_color && caps.colors != ColorDepth::none;

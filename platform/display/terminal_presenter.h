@@ -44,7 +44,4 @@ struct TermGeometry {
 // All the bytes of one frame: every row positioned explicitly, nothing that scrolls the terminal.
 std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const TermGeometry& geom);
 
-// The Unicode character a code page 437 byte shows as (NUL and 255 show as a space).
-char32_t cp437_to_unicode(uint8_t ch);
-
 } // namespace pc

@@ -107,8 +107,13 @@ TEST_F(Presenters, TerminalFrameIsOneWriteWithTheCursorHidden) {
     pc::_outtext("x");
     pc::getch();
     ASSERT_EQ(out.writes.size(), 1u);
-    EXPECT_EQ(out.writes[0].rfind("\x1b[?25l", 0), 0u);
-    EXPECT_GT(out.writes[0].size(), 6u);
+    const std::string& frame = out.writes[0];
+    EXPECT_EQ(frame.rfind("\x1b[?25l", 0), 0u) << "the cursor hidden first";
+    // The whole frame in the one write: opened and closed as one synchronised update, with the
+    // text drawn on it.
+    EXPECT_NE(frame.find("\x1b[?2026h"), std::string::npos);
+    EXPECT_EQ(frame.substr(frame.size() - 8), "\x1b[?2026l");
+    EXPECT_NE(frame.find('x'), std::string::npos);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/cp437.h"
 #include "platform/display/painter.h"
 #include "platform/display/terminal_encoders.h"
 #include "platform/display/terminal_presenter.h"
