@@ -494,7 +494,7 @@ std::string card_png(const Rules& rules, const StrategyCard& card) {
     pc::Frame f = pc::make_frame(18, kCols * 8, kRows * 16, kCols, kRows, 16);
     f.palette = pc::kStandardPalette;
     pc::Painter paint(f);
-    paint.fill_rect(0, 0, f.width - 1, f.height - 1, 1);
+    paint.fill_rect({0, 0, f.width - 1, f.height - 1}, 1);
     paint.draw_text(1, 2, "Best play against the dealer's upcard", 14, 1);
     paint.draw_text(2, 2,
                     std::string(rules.h17 ? "dealer hits soft 17" : "dealer stands on soft 17") +

@@ -84,9 +84,7 @@ std::size_t entry_of(int n) {
     return static_cast<std::size_t>((n - 1) % 15 + 1);
 }
 
-struct Box {
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-};
+using Box = Rect; // the painter's rectangle, both corners included
 
 struct Scale {
     double lo = 0.0, hi = 1.0, step = 1.0;
@@ -498,7 +496,7 @@ void draw_legend(Painter& p, const Layout& L, const chartsetup& env, const Data&
                  const char* const* serieslabels, const Ink& ink) {
     const windowtype& lw = env.legend.legendwindow;
     const uint8_t lbg = ink.color(lw.background);
-    p.fill_rect(L.legend_box.x1, L.legend_box.y1, L.legend_box.x2, L.legend_box.y2, lbg);
+    p.fill_rect(L.legend_box, lbg);
     if (lw.border)
         styled_rect(p, L.legend_box, ink.color(lw.bordercolor), ink.style(lw.borderstyle));
     for (int s = 0; s < d.nseries; ++s) {
@@ -585,14 +583,14 @@ int16_t _pg_chartms(chartsetup& env, const char* const* categories, const float*
 
     const Ink ink{state().palette, f->ncolors};
     Painter p(*f);
-    p.set_clip(L.window.x1, L.window.y1, L.window.x2, L.window.y2);
+    p.set_clip(L.window);
     const uint8_t bg = ink.color(env.chartwindow.background);
     const uint8_t plotbg = ink.color(env.datawindow.background);
-    p.fill_rect(L.window.x1, L.window.y1, L.window.x2, L.window.y2, bg);
+    p.fill_rect(L.window, bg);
     if (env.chartwindow.border)
         styled_rect(p, L.window, ink.color(env.chartwindow.bordercolor),
                     ink.style(env.chartwindow.borderstyle));
-    p.fill_rect(L.plot.x1, L.plot.y1, L.plot.x2, L.plot.y2, plotbg);
+    p.fill_rect(L.plot, plotbg);
 
     draw_category_axis(p, L, env, d, categories, ink, bg);
     draw_value_axis(p, L, env, ink, bg);

@@ -11,6 +11,11 @@
 
 namespace pc {
 
+// A rectangle of pixels, both corners included.
+struct Rect {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
 class Painter {
   public:
     explicit Painter(Frame& frame);
@@ -18,12 +23,20 @@ class Painter {
     void set_clip(int x1, int y1, int x2, int y2);
     void clear_clip();
 
+    void set_clip(const Rect& r) { set_clip(r.x1, r.y1, r.x2, r.y2); }
+
     void fill_rect(int x1, int y1, int x2, int y2, uint8_t color);
+    void fill_rect(const Rect& r, uint8_t color) { fill_rect(r.x1, r.y1, r.x2, r.y2, color); }
     void draw_rect(int x1, int y1, int x2, int y2, uint8_t color); // one-pixel outline
+    void draw_rect(const Rect& r, uint8_t color) { draw_rect(r.x1, r.y1, r.x2, r.y2, color); }
     // Set bits take `color`; clear bits take `background`, or stay as they are without one.
     // The pattern is anchored to the screen, so neighbouring fills line up.
     void fill_pattern(int x1, int y1, int x2, int y2, uint8_t color, const FillPattern& pattern,
                       std::optional<uint8_t> background = std::nullopt);
+    void fill_pattern(const Rect& r, uint8_t color, const FillPattern& pattern,
+                      std::optional<uint8_t> background = std::nullopt) {
+        fill_pattern(r.x1, r.y1, r.x2, r.y2, color, pattern, background);
+    }
     void hline(int x1, int x2, int y, uint8_t color);
     void vline(int x, int y1, int y2, uint8_t color);
     // Text at character cells, 0-based row and column: each character paints its whole cell,

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const char* const series[4] = {"player", "dealer", nullptr, "a series"};
 
     pc::Frame& f = *pc::active_frame();
-    pc::Painter(f).fill_rect(0, 0, f.width - 1, f.height - 1, 1);
+    pc::Painter(f).fill_rect({0, 0, f.width - 1, f.height - 1}, 1);
     const pc::Frame before = f;
     const pc::chartsetup env_before = env;
     const int16_t r = pc::_pg_chartms(env, labels, values.data(), nseries, n, arraydim, series);

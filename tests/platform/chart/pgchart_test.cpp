@@ -380,7 +380,7 @@ TEST_F(PgChartLayout, NothingOutsideTheChartWindow) {
     for (int16_t mode : std::array<int16_t, 3>{6, 16, 18}) {
         _setvideomode(mode);
         Frame& f = *active_frame();
-        Painter(f).fill_rect(0, 0, f.width - 1, f.height - 1, 5);
+        Painter(f).fill_rect({0, 0, f.width - 1, f.height - 1}, 5);
         chartsetup env = results_setup();
         env.chartwindow.border = 1;
         const Values v = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
@@ -565,7 +565,7 @@ TEST_F(PgChartFailure, NoRoomForThePlotLeavesFrameAndSetupUntouched) {
     full.chartwindow.y2 = 199;
     _setvideomode(18);
     Frame& f = *active_frame();
-    Painter(f).fill_rect(0, 0, f.width - 1, f.height - 1, 5);
+    Painter(f).fill_rect({0, 0, f.width - 1, f.height - 1}, 5);
     Painter(f).draw_text(3, 3, "keep", 2, 0);
     const Frame before = f;
     chartsetup env = full;
