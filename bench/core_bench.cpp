@@ -74,30 +74,19 @@ void readable_run(RunState& rs) {
     tallymoor::evifhit(rs);
 }
 
-// The wide kernels where the processor has them, or the generic ones when forced.
-void BM_WholeRun(benchmark::State& state, const Position& pos, bool generic) {
+// One whole run as `run` makes it: the fast core on the wide kernels where the processor has
+// them, or on the generic ones when forced; or the readable procedures.
+void BM_WholeRun(benchmark::State& state, const Position& pos, bool generic,
+                 void (*run)(RunState&)) {
     const RunState start = entered(pos);
     tallymoor::force_generic_kernels(generic);
     for (auto _ : state) {
         RunState rs = start;
-        whole_run(rs);
+        run(rs);
         benchmark::DoNotOptimize(rs.evhit);
         benchmark::DoNotOptimize(rs.evstand);
     }
     tallymoor::force_generic_kernels(false);
-    state.counters["steps"] = static_cast<double>(steps_of(pos));
-    state.counters["hands/s"] = benchmark::Counter(
-        2.0 * start.nhand * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void BM_Readable(benchmark::State& state, const Position& pos) {
-    const RunState start = entered(pos);
-    for (auto _ : state) {
-        RunState rs = start;
-        readable_run(rs);
-        benchmark::DoNotOptimize(rs.evhit);
-        benchmark::DoNotOptimize(rs.evstand);
-    }
     state.counters["steps"] = static_cast<double>(steps_of(pos));
     state.counters["hands/s"] = benchmark::Counter(
         2.0 * start.nhand * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -158,15 +147,15 @@ void BM_Baseline(benchmark::State& state, const Position& pos) {
 const bool registered = [] {
     for (const Position& pos : kPositions) {
         benchmark::RegisterBenchmark((std::string("WholeRun/") + pos.name).c_str(), BM_WholeRun,
-                                     pos, false)
+                                     pos, false, whole_run)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("Floor/") + pos.name).c_str(), BM_Floor, pos)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("WholeRunGeneric/") + pos.name).c_str(),
-                                     BM_WholeRun, pos, true)
+                                     BM_WholeRun, pos, true, whole_run)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("Readable/") + pos.name).c_str(), BM_Readable,
-                                     pos)
+        benchmark::RegisterBenchmark((std::string("Readable/") + pos.name).c_str(), BM_WholeRun,
+                                     pos, false, readable_run)
             ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("Passes/") + pos.name).c_str(), BM_Passes, pos)
             ->Unit(benchmark::kMicrosecond);

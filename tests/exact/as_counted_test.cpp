@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <tuple>
 
 #include "control/main_loop.h"
 #include "core/card_source.h"
@@ -12,6 +11,7 @@
 #include "exact/game.h"
 #include "exact/runs.h"
 #include "simulation/hands.h"
+#include "support/run_state_compare.h"
 
 namespace tallymoor::exact {
 namespace {
@@ -86,18 +86,7 @@ TEST(AsCounted, TheCalculatorsSequenceIsTheMainLoops) {
             init(b);
             advisor_position(b);
             EXPECT_EQ(rand_state(), after_main_loop);
-            EXPECT_EQ(a.dhist, b.dhist);
-            EXPECT_EQ(a.phist, b.phist);
-            EXPECT_EQ(a.dhist2, b.dhist2);
-            EXPECT_EQ(a.phist2, b.phist2);
-            EXPECT_EQ(a.dpool, b.dpool);
-            EXPECT_EQ(a.ppool, b.ppool);
-            EXPECT_EQ(a.hvalues, b.hvalues);
-            EXPECT_EQ(
-                std::tie(a.dbj, a.pbj, a.nwin, a.ntie, a.side, a.total, a.card, a.dsoft, a.psoft),
-                std::tie(b.dbj, b.pbj, b.nwin, b.ntie, b.side, b.total, b.card, b.dsoft, b.psoft));
-            EXPECT_EQ(std::tie(a.pdbust, a.evstand, a.evhit),
-                      std::tie(b.pdbust, b.evstand, b.evhit));
+            EXPECT_EQ(tm_support::first_difference(a, b), "");
         }
 }
 
