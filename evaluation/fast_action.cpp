@@ -288,48 +288,58 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
     uint64_t take_p = marked(table_p, lo, hi);
     uint64_t take_d = marked(table_d, lo, hi);
     uint64_t used = 0; // a prefix of word w: the draws already taken or passed over
-    for (uint32_t k = 0; k < nhand; ++k) {
-        uint64_t t = take_p & ~used;
-        while (t == 0)
-            [[unlikely]] {
-                ++w;
-                if (!load_word()) return false;
-                take_p = marked(table_p, lo, hi);
-                take_d = marked(table_d, lo, hi);
-                used = 0;
-                t = take_p;
-            }
-        used = t ^ (t - 1);
-        const uint32_t bp = bucket[__builtin_ctzll(t)];
-        t = take_d & ~used;
-        while (t == 0)
-            [[unlikely]] {
-                ++w;
-                if (!load_word()) return false;
-                take_p = marked(table_p, lo, hi);
-                take_d = marked(table_d, lo, hi);
-                used = 0;
-                t = take_d;
-            }
-        used = t ^ (t - 1);
-        const uint32_t bd = bucket[__builtin_ctzll(t)];
-        hands = _mm256_sub_epi16(hands, _mm256_load_si256(reinterpret_cast<const __m256i*>(
-                                            kPairLanes.lanes[bp * 8 + bd])));
+    // A pair takes at most one hand from each bucket, so as many pairs as the fewest hands a
+    // non-empty bucket holds can be taken before a pool changes: they go without a look at
+    // the counts, which would have each pair wait for the last one's.
+    const __m256i not_buckets = _mm256_setr_epi16(0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, -1);
+    for (uint32_t k = 0; k < nhand;) {
+        const __m256i held =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi16(hands, none), not_buckets), hands);
+        const __m128i fewest = _mm_min_epu16(_mm_minpos_epu16(_mm256_castsi256_si128(held)),
+                                             _mm_minpos_epu16(_mm256_extracti128_si256(held, 1)));
+        const uint32_t safe = static_cast<uint16_t>(_mm_cvtsi128_si32(fewest));
+        const uint32_t stop = nhand - k < safe ? nhand : k + safe;
+        for (; k < stop; ++k) {
+            uint64_t t = take_p & ~used;
+            while (t == 0)
+                [[unlikely]] {
+                    ++w;
+                    if (!load_word()) return false;
+                    take_p = marked(table_p, lo, hi);
+                    take_d = marked(table_d, lo, hi);
+                    used = 0;
+                    t = take_p;
+                }
+            used = t ^ (t - 1);
+            const uint32_t bp = bucket[__builtin_ctzll(t)];
+            t = take_d & ~used;
+            while (t == 0)
+                [[unlikely]] {
+                    ++w;
+                    if (!load_word()) return false;
+                    take_p = marked(table_p, lo, hi);
+                    take_d = marked(table_d, lo, hi);
+                    used = 0;
+                    t = take_d;
+                }
+            used = t ^ (t - 1);
+            const uint32_t bd = bucket[__builtin_ctzll(t)];
+            hands = _mm256_sub_epi16(hands, _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                                kPairLanes.lanes[bp * 8 + bd])));
+        }
         const uint32_t now =
             static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(hands, none))) &
             kBucketLanes;
-        if (now != empty) [[unlikely]] {
+        if (now != empty) {
             empty = now;
-            if ((now >> (2 * bp)) & 1u) {
-                set_p &= ~(1u << bp);
-                table_p = table_of(set_p);
-                take_p = marked(table_p, lo, hi);
+            for (int b = 0; b < kBuckets; ++b) {
+                if ((now >> (2 * b)) & 1u) set_p &= ~(1u << b);
+                if ((now >> (16 + 2 * b)) & 1u) set_d &= ~(1u << b);
             }
-            if ((now >> (16 + 2 * bd)) & 1u) {
-                set_d &= ~(1u << bd);
-                table_d = table_of(set_d);
-                take_d = marked(table_d, lo, hi);
-            }
+            table_p = table_of(set_p);
+            table_d = table_of(set_d);
+            take_p = marked(table_p, lo, hi);
+            take_d = marked(table_d, lo, hi);
         }
     }
     alignas(32) int16_t lanes[16];

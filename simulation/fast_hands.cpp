@@ -2,10 +2,12 @@
 // a given draw of the stream always takes the same cards and ends the same way, whoever deals
 // it. The passes therefore work out, for every draw of the stream side by side, how many cards
 // a hand starting there takes and how it ends; a pass is then a walk from one hand's start to
-// the next. A pass in which every hand takes no card or exactly one is a count of the cards.
+// the next, made as several walks side by side that are joined where they meet. A pass in which
+// every hand takes no card or exactly one is a count of the cards.
 //
 // The fields the readable passes leave behind from their last hands (total, card, dsoft, psoft)
 // come from playing those two hands again with the readable procedures.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -37,27 +39,25 @@ struct Rules {
     bool small;  // player: the upcard is 2 to 6, so a hard 12 or more stands
 };
 
-// One walk's block of positions: where the next hand starts (from the block's start) and how
-// the hand ends, for every position of the block.
-struct Block {
-    alignas(32) uint16_t next[kBlock];
-    alignas(32) uint8_t out[kBlock];
-};
+constexpr uint32_t kWalks = 4;                   // walks side by side in a long pass
+constexpr uint32_t kTrack = kMaxHands + kMaxHands / 2; // hands one walk may record
 
-constexpr uint32_t kMaxAhead = kMaxHands / 2;
-constexpr uint32_t kWatched = 64; // walks that have not met within this many hands go on alone
+// One walk's hands: where each started, in order, and how many ended each way.
+struct Track {
+    uint32_t at = 0;    // where its next hand starts
+    uint32_t taken = 0; // hands it has taken
+    uint32_t counts[24] = {};
+    uint16_t start[kTrack];
+};
 
 struct Scratch {
     alignas(32) uint16_t r[kCap + kChunk];
-    alignas(32) int8_t card[kBlock + kMaxLen + 64];
-    Block near;  // the walk from the pass's first hand
-    Block ahead; // the walk that starts halfway, at a guess
-    // The walk ahead's hands: where each started and how it ended; and, for its first
-    // kWatched hands, by stream position from the guess, which of them started there (its
-    // number plus one, 0 for none).
-    uint32_t ahead_at[kMaxAhead];
-    uint8_t ahead_out[kMaxAhead];
-    uint8_t started[kWatched * kMaxLen];
+    alignas(32) int8_t card[kCap + kChunk];
+    // For every position of the stream a pass has reached: where the next hand starts and how
+    // the hand that starts there ends.
+    alignas(32) uint16_t next[kCap];
+    alignas(32) uint8_t out[kCap];
+    Track track[kWalks];
 };
 thread_local Scratch scratch;
 
@@ -90,8 +90,8 @@ bool player_goes_on(int total, int soft, bool small) {
 
 // The hands that start at each of count positions of card: where the next one starts and how
 // each ends. False where a hand would take more than kMaxLen cards.
-bool hands_generic(const Rules& rules, const int8_t* card, uint32_t count, uint16_t* next,
-                   uint8_t* out) {
+bool hands_generic(const Rules& rules, const int8_t* card, uint32_t base, uint32_t count,
+                uint16_t* next, uint8_t* out) {
     for (uint32_t p = 0; p < count; ++p) {
         int total = rules.total;
         int soft = rules.soft;
@@ -115,7 +115,7 @@ bool hands_generic(const Rules& rules, const int8_t* card, uint32_t count, uint1
                 total -= 10;
             }
         }
-        next[p] = static_cast<uint16_t>(p + static_cast<uint32_t>(k));
+        next[p] = static_cast<uint16_t>(base + p + static_cast<uint32_t>(k));
         out[p] = blackjack ? kDealerBlackjack : result_of(total);
     }
     return true;
@@ -150,7 +150,8 @@ TM_AVX2 __m256i card16_avx2(const uint16_t* r) {
 // The same, 32 positions a register: lane l starts at position p + l, and a lane still drawing
 // at step m has taken exactly m cards, so the cards of one step are one unaligned load.
 __attribute__((target("avx2"))) bool hands_avx2(const Rules& rules, const int8_t* card,
-                                                uint32_t count, uint16_t* next, uint8_t* out) {
+                                                uint32_t base, uint32_t count, uint16_t* next,
+                                                uint8_t* out) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i ten = _mm256_set1_epi8(10);
     const __m256i c11 = _mm256_set1_epi8(11);
@@ -200,7 +201,7 @@ __attribute__((target("avx2"))) bool hands_avx2(const Rules& rules, const int8_t
         __m256i result = _mm256_max_epi8(total, zero);
         result = _mm256_blendv_epi8(result, bust, _mm256_cmpgt_epi8(total, c21));
         result = _mm256_blendv_epi8(result, dealer_bj, blackjack);
-        const __m256i at = _mm256_set1_epi16(static_cast<short>(p));
+        const __m256i at = _mm256_set1_epi16(static_cast<short>(base + p));
         const __m256i next_lo = _mm256_add_epi16(
             _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(k)), at), lanes_lo);
         const __m256i next_hi = _mm256_add_epi16(
@@ -226,8 +227,8 @@ inline __m128i select_sse2(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-bool hands_sse2(const Rules& rules, const int8_t* card, uint32_t count, uint16_t* next,
-                uint8_t* out) {
+bool hands_sse2(const Rules& rules, const int8_t* card, uint32_t base, uint32_t count,
+                uint16_t* next, uint8_t* out) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i ten = _mm_set1_epi8(10);
     const __m128i c11 = _mm_set1_epi8(11);
@@ -271,7 +272,7 @@ bool hands_sse2(const Rules& rules, const int8_t* card, uint32_t count, uint16_t
         __m128i result = _mm_andnot_si128(_mm_cmpgt_epi8(zero, total), total);
         result = select_sse2(_mm_cmpgt_epi8(total, c21), bust, result);
         result = select_sse2(blackjack, dealer_bj, result);
-        const __m128i at = _mm_set1_epi16(static_cast<short>(p));
+        const __m128i at = _mm_set1_epi16(static_cast<short>(base + p));
         const __m128i next_lo =
             _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(k, zero), at), lanes_lo);
         const __m128i next_hi =
@@ -334,13 +335,16 @@ void below_thresholds(const uint16_t* r, uint32_t n, uint32_t (&below)[10]) {
     below_generic(r, n, below);
 }
 
-bool hands_from(const Rules& rules, const int8_t* card, uint32_t count, uint16_t* next,
-                uint8_t* out) {
+// The hands that start at each of count positions of card, the first of them position base of
+// the stream: where the next one starts and how each ends. False where a hand would take more
+// than kMaxLen cards.
+bool hands_from(const Rules& rules, const int8_t* card, uint32_t base, uint32_t count,
+                uint16_t* next, uint8_t* out) {
 #if defined(__x86_64__)
-    if (wide_kernels()) return hands_avx2(rules, card, count, next, out);
-    return hands_sse2(rules, card, count, next, out);
+    if (wide_kernels()) return hands_avx2(rules, card, base, count, next, out);
+    return hands_sse2(rules, card, base, count, next, out);
 #else
-    return hands_generic(rules, card, count, next, out);
+    return hands_generic(rules, card, base, count, next, out);
 #endif
 }
 
@@ -359,145 +363,147 @@ struct PassResult {
     uint32_t end = 0;
 };
 
-// Works out the block of positions from base on.
-bool make_block(const Rules& rules, Stream& stream, Block& block, uint32_t base) {
-    // The cards a block of positions may read, rounded up to whole registers.
-    constexpr uint32_t kSpan = (kBlock + kMaxLen + 32 + 31) / 32 * 32;
-    if (!stream.reach(base + kSpan)) return false;
-    cards_from(scratch.r + base, scratch.card, kSpan);
-    return hands_from(rules, scratch.card, kBlock, block.next, block.out);
-}
-
-// A walk from hand to hand over blocks of positions worked out as it reaches them. Only its
-// own code takes its address, so that its place can stay in registers while the walk stores
-// its counts.
-struct Walker {
+// The hands of one pass, worked out a block of positions at a time as its walks reach them.
+struct Table {
     const Rules& rules;
     Stream& stream;
-    Block& block;
-    uint32_t base = 0; // the block's first position
-    uint32_t j = 0;    // the next hand's start, from base
-    // Four sets of counters taken in turn, so that hands with the same result do not wait for
-    // each other's count; the walk's own chain is the longer one.
-    uint16_t sub[4][24] = {};
+    uint32_t made; // positions up to here are worked out
 
-    bool start(uint32_t at) {
-        base = at;
-        j = 0;
-        return make_block(rules, stream, block, base);
-    }
-    // Where the next hand starts.
-    uint32_t at() const { return base + j; }
-    // Takes that hand, counted as hand number h, and moves to the next; returns its result,
-    // or -1 where the fast passes cannot go on.
-    __attribute__((always_inline)) int step(uint32_t h) {
-        if (j >= kBlock) [[unlikely]] {
-            base += j;
-            j = 0;
-            if (!make_block(rules, stream, block, base)) return -1;
+    // Works out every position up to p; false past the draws the passes may use.
+    bool reach(uint32_t p) {
+        // The cards a block of positions may read, rounded up to whole registers.
+        constexpr uint32_t kSpan = (kBlock + kMaxLen + 32 + 31) / 32 * 32;
+        while (made <= p) {
+            if (!stream.reach(made + kSpan)) return false;
+            cards_from(scratch.r + made, scratch.card + made, kSpan);
+            if (!hands_from(rules, scratch.card + made, made, kBlock, scratch.next + made,
+                            scratch.out + made))
+                return false;
+            made += kBlock;
         }
-        const uint8_t out = block.out[j];
-        ++sub[h & 3u][out];
-        j = block.next[j];
-        return out;
-    }
-    void add_to(uint32_t (&counts)[24]) const {
-        for (int t = 0; t < 24; ++t)
-            counts[t] += uint32_t{sub[0][t]} + sub[1][t] + sub[2][t] + sub[3][t];
+        return true;
     }
 };
 
-// nhand hands from stream position begin.
-//
-// A walk is a chain of loads, each waiting for the one before. So two go side by side: one
-// from the first hand, one from a guess at where the middle hand starts. Walks from two places
-// soon take the same hand, and from there on the same hands: once the near walk reaches a
-// start that the walk ahead took, the ahead walk's hands from there are the pass's.
-bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, PassResult& res) {
-    Walker near{rules, stream, scratch.near};
-    if (!near.start(begin)) return false;
-    uint32_t h = 0; // hands the near walk has taken
-    const auto near_alone = [&] {
-        for (; h < nhand; ++h) {
-            res.last = near.at();
-            if (near.step(h) < 0) return false;
-        }
-        res.end = near.at();
-        near.add_to(res.counts);
-        return true;
-    };
-    const uint32_t half = nhand / 2;
-    uint32_t spread = 0; // the hands' lengths over the first block, for the guess
-    for (uint32_t p = 0; p < kBlock; ++p)
-        spread += scratch.near.next[p] - p;
-    const uint32_t guess = begin + static_cast<uint32_t>(uint64_t{half} * spread / kBlock);
-    Walker ahead{rules, stream, scratch.ahead};
-    if (half < 2 * kWatched || guess + kBlock + kMaxLen + 64 > kCap || !ahead.start(guess))
-        return near_alone();
-
-    // Side by side until the near walk reaches the guess.
-    uint32_t k = 0; // hands the ahead walk has taken
-    uint8_t* started = scratch.started;
-    const auto forget = [&] {
-        const uint32_t watched = k < kWatched ? k : kWatched;
-        for (uint32_t q = 0; q < watched; ++q)
-            started[scratch.ahead_at[q] - guess] = 0;
-    };
-    while (k < half && near.at() < guess) {
-        const uint32_t a = ahead.at();
-        const int out = ahead.step(k);
-        if (near.step(h) < 0 || out < 0) {
-            forget();
-            return false;
-        }
-        if (k < kWatched) started[a - guess] = static_cast<uint8_t>(k + 1);
-        scratch.ahead_at[k] = a;
-        scratch.ahead_out[k] = static_cast<uint8_t>(out);
-        ++k;
-        ++h;
-    }
-    const uint32_t watched = k < kWatched ? k : kWatched;
-    // The near walk alone over the watched starts, until it takes one of them.
-    uint32_t met = 0; // the ahead walk's hand number plus one where the near walk met it
-    const uint32_t watch_end = watched > 0 ? scratch.ahead_at[watched - 1] : guess;
-    while (h < nhand) {
-        const uint32_t at = near.at();
-        if (at >= guess) {
-            if (at > watch_end) break;
-            met = started[at - guess];
-            if (met != 0) break;
-        }
-        res.last = at;
-        if (near.step(h++) < 0) {
-            forget();
-            return false;
-        }
-    }
-    forget();
-    if (met == 0) return near_alone();
-
-    // The near walk's hand h is the ahead walk's hand met - 1.
-    const uint32_t from = met - 1;
-    const uint32_t need = nhand - h;
-    const uint32_t recorded = k;
-    for (uint32_t have = k - from; have < need; ++have) {
-        res.last = ahead.at();
-        if (ahead.step(k++) < 0) return false;
-    }
-    near.add_to(res.counts);
-    ahead.add_to(res.counts);
-    for (uint32_t q = 0; q < from; ++q)
-        --res.counts[scratch.ahead_out[q]];
-    if (k == recorded) {
-        // The ahead walk may have gone past the pass's last hand.
-        for (uint32_t q = from + need; q < recorded; ++q)
-            --res.counts[scratch.ahead_out[q]];
-        res.last = scratch.ahead_at[from + need - 1];
-        res.end = from + need < recorded ? scratch.ahead_at[from + need] : ahead.at();
-    } else {
-        res.end = ahead.at();
+// Takes n more hands on walk t, one after another.
+bool extend(Table& table, Track& t, uint32_t n) {
+    if (t.taken + n > kTrack) return false;
+    for (uint32_t q = 0; q < n; ++q) {
+        const uint32_t p = t.at;
+        if (p >= table.made && !table.reach(p)) return false;
+        t.start[t.taken++] = static_cast<uint16_t>(p);
+        ++t.counts[scratch.out[p]];
+        t.at = scratch.next[p];
     }
     return true;
+}
+
+// kWalks walks, each taking rounds hands, side by side: a walk is a chain of loads, each
+// waiting for the one before, so one alone leaves the processor idle.
+bool side_by_side(Table& table, Track (&tracks)[kWalks], uint32_t rounds) {
+    uint32_t at[kWalks];
+    for (uint32_t w = 0; w < kWalks; ++w)
+        at[w] = tracks[w].at;
+    for (uint32_t q = 0; q < rounds; ++q) {
+#pragma GCC unroll 4
+        for (uint32_t w = 0; w < kWalks; ++w) {
+            const uint32_t p = at[w];
+            if (p >= table.made) [[unlikely]] {
+                if (!table.reach(p)) return false;
+            }
+            tracks[w].start[q] = static_cast<uint16_t>(p);
+            ++tracks[w].counts[scratch.out[p]];
+            at[w] = scratch.next[p];
+        }
+    }
+    for (uint32_t w = 0; w < kWalks; ++w) {
+        tracks[w].at = at[w];
+        tracks[w].taken = rounds;
+    }
+    return true;
+}
+
+// nhand hands from stream position begin.
+//
+// The first walk starts at the pass's first hand, the others at guesses spread over the pass.
+// Walks from two places soon take the same hand, and from there on the same hands; so the pass
+// is the first walk up to the hand where it meets the second, the second from there up to
+// where it meets the third, and so on, each walk taken further alone where it falls short.
+bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, PassResult& res) {
+    Table table{rules, stream, begin};
+    if (!table.reach(begin + kBlock - 1)) return false;
+    Track(&tracks)[kWalks] = scratch.track;
+    for (Track& t : tracks) {
+        t.taken = 0;
+        for (uint32_t& c : t.counts)
+            c = 0;
+    }
+    const uint32_t walks = nhand >= 64 * kWalks ? kWalks : 1;
+    tracks[0].at = begin;
+    if (walks > 1) {
+        uint32_t spread = 0; // the hands' lengths over the first block, for the guesses
+        for (uint32_t p = begin; p < begin + kBlock; ++p)
+            spread += scratch.next[p] - p;
+        const uint32_t rounds = nhand / kWalks;
+        for (uint32_t w = 1; w < kWalks; ++w) {
+            const uint64_t hands = uint64_t{rounds} * w;
+            tracks[w].at = begin + static_cast<uint32_t>(hands * spread / kBlock);
+            if (tracks[w].at >= kCap) return false;
+        }
+        if (!side_by_side(table, tracks, rounds)) return false;
+    }
+
+    uint32_t need = nhand; // hands still to count
+    uint32_t from = 0;     // walk w's first hand that is the pass's
+    for (uint32_t w = 0; w < walks; ++w) {
+        Track& t = tracks[w];
+        uint32_t a = from; // walk w's hand now looked at
+        uint32_t b = 0;    // the next walk's first hand that does not start before it
+        bool met = false;
+        if (w + 1 < walks && tracks[w + 1].taken > 0) {
+            // The hands before the next walk's first cannot meet it: skipped, in order.
+            const uint16_t* first = std::lower_bound(t.start + from, t.start + t.taken,
+                                                     tracks[w + 1].start[0]);
+            const auto skip = static_cast<uint32_t>(first - (t.start + from));
+            a += skip < need ? skip : need;
+        }
+        while (a - from < need) {
+            if (a == t.taken && !extend(table, t, w + 1 < walks ? 1 : need - (a - from)))
+                return false;
+            if (w + 1 < walks) {
+                Track& u = tracks[w + 1];
+                const uint32_t pa = t.start[a];
+                for (;;) {
+                    if (b == u.taken) {
+                        if (u.at > pa) break;
+                        if (!extend(table, u, 1)) return false;
+                    }
+                    if (u.start[b] >= pa) break;
+                    ++b;
+                }
+                if (b < u.taken && u.start[b] == pa) {
+                    met = true;
+                    break;
+                }
+            }
+            ++a;
+        }
+        // Walk w's hands from `from` up to a are the pass's.
+        for (int c = 0; c < 24; ++c)
+            res.counts[c] += t.counts[c];
+        for (uint32_t q = 0; q < from; ++q)
+            --res.counts[scratch.out[t.start[q]]];
+        for (uint32_t q = a; q < t.taken; ++q)
+            --res.counts[scratch.out[t.start[q]]];
+        need -= a - from;
+        if (!met) {
+            res.last = t.start[a - 1];
+            res.end = a < t.taken ? t.start[a] : t.at;
+            return true;
+        }
+        from = b;
+    }
+    return false; // not reached: the last walk counts every hand still needed
 }
 
 // The card values of n draws from stream position begin, by value 1 to 10.

@@ -130,6 +130,10 @@ TEST(FastRun, EqualsReadableRunOffTheTypedRange) {
         {12, 12, 2, 'p', 4000},  {0, 0, 0, 'h', 4000},     {0, 11, 11, 'd', 4000},
         {-20, 1, 1, 's', 4000},  {11, 11, 0, 'p', 4000},   {1, 11, 6, 'p', 4000},
         {-32768, 0, 5, 'h', 50}, {32767, 1, 9, 'd', 4000}, {2, 3, 3, 'S', 4000},
+        // Around the hand count where a pass goes as four walks side by side, and counts
+        // that do not share out evenly among them.
+        {8, 8, 10, 'p', 255},    {8, 8, 10, 'p', 256},     {2, 2, 6, 'p', 257},
+        {10, 6, 10, 'h', 1001},  {3, 2, 1, 'h', 4003},     {2, 2, 0, 'p', 8191},
     };
     int n = 0;
     for (const Case& c : cases) {
