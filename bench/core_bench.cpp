@@ -4,8 +4,10 @@
 // the old baseline, the same steps through rand() on the thread's generator.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "control/main_loop.h"
 #include "core/card_source.h"
@@ -144,26 +146,39 @@ void BM_Baseline(benchmark::State& state, const Position& pos) {
     state.counters["steps"] = static_cast<double>(steps);
 }
 
+// The fastest of the repetitions beside their median: on a shared machine the noise only ever
+// adds time.
+double fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
 const bool registered = [] {
     for (const Position& pos : kPositions) {
         benchmark::RegisterBenchmark((std::string("WholeRun/") + pos.name).c_str(), BM_WholeRun,
                                      pos, false, whole_run)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", fastest);
         benchmark::RegisterBenchmark((std::string("Floor/") + pos.name).c_str(), BM_Floor, pos)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", fastest);
         benchmark::RegisterBenchmark((std::string("WholeRunGeneric/") + pos.name).c_str(),
                                      BM_WholeRun, pos, true, whole_run)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", fastest);
         benchmark::RegisterBenchmark((std::string("Readable/") + pos.name).c_str(), BM_WholeRun,
                                      pos, false, readable_run)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", fastest);
         benchmark::RegisterBenchmark((std::string("Passes/") + pos.name).c_str(), BM_Passes, pos)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", fastest);
         benchmark::RegisterBenchmark((std::string("Pairing/") + pos.name).c_str(), BM_Pairing, pos)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", fastest);
         benchmark::RegisterBenchmark((std::string("Baseline/") + pos.name).c_str(), BM_Baseline,
                                      pos)
-            ->Unit(benchmark::kMicrosecond);
+            ->Unit(benchmark::kMicrosecond)
+            ->ComputeStatistics("min", fastest);
     }
     return true;
 }();

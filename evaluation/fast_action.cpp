@@ -27,6 +27,7 @@ struct Scratch {
     alignas(32) uint16_t r[kChunkWords * 64];
     alignas(32) uint8_t bucket[kMaxWords * 64];
     uint64_t mask[kMaxWords][kBuckets];
+    alignas(32) uint8_t taken[2 * kMaxHands + 64]; // the wide pairing's draws in bulk, in order
 };
 thread_local Scratch scratch;
 
@@ -235,6 +236,99 @@ TM_AVX2 __m256i buckets32(const uint16_t* r) {
     return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xd8);
 }
 
+// For every byte value, where its set bits are, lowest first, and 0x80 after the last: a byte
+// shuffle that gathers the bytes a mask of eight marks.
+struct BitPlaces {
+    alignas(8) uint8_t at[256][8];
+};
+constexpr BitPlaces kBitPlaces = [] {
+    BitPlaces t{};
+    for (int m = 0; m < 256; ++m) {
+        int n = 0;
+        for (int j = 0; j < 8; ++j)
+            if ((m >> j) & 1) t.at[m][n++] = static_cast<uint8_t>(j);
+        for (; n < 8; ++n)
+            t.at[m][n] = 0x80;
+    }
+    return t;
+}();
+
+// Writes the buckets of the draws that marks sets, in order, to out; returns how many. out
+// needs 8 bytes of room past them.
+TM_AVX2 uint32_t gather(const uint8_t* bucket, uint64_t marks, uint8_t* out) {
+    uint32_t n = 0;
+    for (int q = 0; q < 8; ++q) {
+        const auto m = static_cast<uint32_t>((marks >> (8 * q)) & 0xffu);
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bucket + 8 * q));
+        const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBitPlaces.at[m]));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_shuffle_epi8(bytes, order));
+        n += static_cast<uint32_t>(__builtin_popcount(m));
+    }
+    return n;
+}
+
+// The draws of marks up to and including its n-th (from 1), as a prefix of the word.
+inline uint64_t through(uint64_t marks, uint32_t n) {
+    for (int q = 0; q < 8; ++q) {
+        const auto m = static_cast<uint32_t>((marks >> (8 * q)) & 0xffu);
+        const auto c = static_cast<uint32_t>(__builtin_popcount(m));
+        if (n <= c) {
+            const int bit = 8 * q + kBitPlaces.at[m][n - 1];
+            return bit == 63 ? ~uint64_t{0} : (uint64_t{2} << bit) - 1;
+        }
+        n -= c;
+    }
+    return ~uint64_t{0}; // not reached: marks holds n draws
+}
+
+// What pairs of buckets (player's, dealer's, two bytes a pair) take out of the pools and add to
+// the score, as kPairLanes's lanes summed.
+TM_AVX2 __m256i pairs_taken(const uint8_t* taken, uint32_t pairs) {
+    const __m256i low = _mm256_set1_epi16(0xff);
+    const __m256i bust = _mm256_set1_epi16(kBuckets - 1);
+    __m256i from_p[8]; // lanes 0 to 6 the player's buckets, 7 the wins (as minus one each)
+    __m256i from_d[8]; // the dealer's, and the ties
+    for (int b = 0; b < 8; ++b) {
+        from_p[b] = _mm256_setzero_si256();
+        from_d[b] = _mm256_setzero_si256();
+    }
+    uint32_t q = 0;
+    for (; q + 16 <= pairs; q += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(taken + 2 * q));
+        const __m256i p = _mm256_and_si256(v, low);
+        const __m256i d = _mm256_srli_epi16(v, 8);
+        for (int b = 0; b < kBuckets; ++b) {
+            const __m256i is = _mm256_set1_epi16(static_cast<short>(b));
+            from_p[b] = _mm256_sub_epi16(from_p[b], _mm256_cmpeq_epi16(p, is));
+            from_d[b] = _mm256_sub_epi16(from_d[b], _mm256_cmpeq_epi16(d, is));
+        }
+        const __m256i player_bust = _mm256_cmpeq_epi16(p, bust);
+        const __m256i win = _mm256_andnot_si256(
+            player_bust, _mm256_or_si256(_mm256_cmpeq_epi16(d, bust), _mm256_cmpgt_epi16(p, d)));
+        const __m256i tie = _mm256_andnot_si256(player_bust, _mm256_cmpeq_epi16(p, d));
+        from_p[7] = _mm256_add_epi16(from_p[7], win);
+        from_d[7] = _mm256_add_epi16(from_d[7], tie);
+    }
+    // Eight registers' sums into the lanes of one half: three rounds of pairwise sums, then
+    // the two halves added.
+    const auto sums = [](__m256i(&v)[8]) __attribute__((target("avx2"), always_inline)) {
+        const __m256i a =
+            _mm256_hadd_epi16(_mm256_hadd_epi16(v[0], v[1]), _mm256_hadd_epi16(v[2], v[3]));
+        const __m256i b =
+            _mm256_hadd_epi16(_mm256_hadd_epi16(v[4], v[5]), _mm256_hadd_epi16(v[6], v[7]));
+        const __m256i c = _mm256_hadd_epi16(a, b);
+        return _mm_add_epi16(_mm256_castsi256_si128(c), _mm256_extracti128_si256(c, 1));
+    };
+    __m256i total = _mm256_setr_m128i(sums(from_p), sums(from_d));
+    for (; q < pairs; ++q)
+        total =
+            _mm256_add_epi16(total, _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                        kPairLanes.lanes[taken[2 * q] * 8 + taken[2 * q + 1]])));
+    return total;
+}
+
+constexpr uint32_t kBulkPairs = 32; // fewer pairs than this are taken one by one
+
 // The draws of word w into scratch.r, a chunk of words at a time; false past the pairing's
 // longest stream.
 __attribute__((noinline)) bool wide_chunk(Words& words, uint32_t w) {
@@ -299,6 +393,30 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
                                              _mm_minpos_epu16(_mm256_extracti128_si256(held, 1)));
         const uint32_t safe = static_cast<uint16_t>(_mm_cvtsi128_si32(fewest));
         const uint32_t stop = nhand - k < safe ? nhand : k + safe;
+        if (set_p == set_d && stop - k >= kBulkPairs) {
+            // Both pools take the same draws: the pairs are those draws two by two, gathered
+            // word by word and counted together.
+            const uint32_t want = 2 * (stop - k);
+            uint32_t n = 0;
+            uint64_t marks = take_p & ~used;
+            for (;;) {
+                const auto here = static_cast<uint32_t>(__builtin_popcountll(marks));
+                gather(bucket, marks, scratch.taken + n);
+                if (n + here >= want) {
+                    used |= through(marks, want - n);
+                    break;
+                }
+                n += here;
+                ++w;
+                if (!load_word()) return false;
+                take_p = marked(table_p, lo, hi);
+                take_d = take_p;
+                used = 0;
+                marks = take_p;
+            }
+            hands = _mm256_sub_epi16(hands, pairs_taken(scratch.taken, stop - k));
+            k = stop;
+        }
         for (; k < stop; ++k) {
             uint64_t t = take_p & ~used;
             while (t == 0)

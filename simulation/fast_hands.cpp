@@ -43,10 +43,11 @@ constexpr uint32_t kWalks = 4;                   // walks side by side in a long
 constexpr uint32_t kTrack = kMaxHands + kMaxHands / 2; // hands one walk may record
 
 // One walk's hands: where each started, in order, and how many ended each way.
+// No initialisers: the scratch below then needs no guard of its first use on every access.
 struct Track {
-    uint32_t at = 0;    // where its next hand starts
-    uint32_t taken = 0; // hands it has taken
-    uint32_t counts[24] = {};
+    uint32_t at;    // where its next hand starts
+    uint32_t taken; // hands it has taken
+    uint32_t counts[24];
     uint16_t start[kTrack];
 };
 
@@ -398,28 +399,49 @@ bool extend(Table& table, Track& t, uint32_t n) {
     return true;
 }
 
+// Works out the positions up to the furthest walk. Kept out of the loop that walks them.
+__attribute__((noinline)) bool catch_up(Table& table, uint32_t furthest) {
+    return table.reach(furthest);
+}
+
 // kWalks walks, each taking rounds hands, side by side: a walk is a chain of loads, each
-// waiting for the one before, so one alone leaves the processor idle.
+// waiting for the one before, so one alone leaves the processor idle. Written out walk by walk
+// so that where each walk is stays in a register.
 bool side_by_side(Table& table, Track (&tracks)[kWalks], uint32_t rounds) {
-    uint32_t at[kWalks];
-    for (uint32_t w = 0; w < kWalks; ++w)
-        at[w] = tracks[w].at;
+    static_assert(kWalks == 4);
+    const uint16_t* next = scratch.next;
+    const uint8_t* out = scratch.out;
+    uint32_t a0 = tracks[0].at, a1 = tracks[1].at, a2 = tracks[2].at, a3 = tracks[3].at;
+    uint16_t *s0 = tracks[0].start, *s1 = tracks[1].start, *s2 = tracks[2].start,
+             *s3 = tracks[3].start;
+    uint32_t *c0 = tracks[0].counts, *c1 = tracks[1].counts, *c2 = tracks[2].counts,
+             *c3 = tracks[3].counts;
+    uint32_t made = table.made;
     for (uint32_t q = 0; q < rounds; ++q) {
-#pragma GCC unroll 4
-        for (uint32_t w = 0; w < kWalks; ++w) {
-            const uint32_t p = at[w];
-            if (p >= table.made) [[unlikely]] {
-                if (!table.reach(p)) return false;
-            }
-            tracks[w].start[q] = static_cast<uint16_t>(p);
-            ++tracks[w].counts[scratch.out[p]];
-            at[w] = scratch.next[p];
+        const uint32_t furthest = std::max(std::max(a0, a1), std::max(a2, a3));
+        if (furthest >= made) [[unlikely]] {
+            if (!catch_up(table, furthest)) return false;
+            made = table.made;
         }
+        s0[q] = static_cast<uint16_t>(a0);
+        s1[q] = static_cast<uint16_t>(a1);
+        s2[q] = static_cast<uint16_t>(a2);
+        s3[q] = static_cast<uint16_t>(a3);
+        ++c0[out[a0]];
+        ++c1[out[a1]];
+        ++c2[out[a2]];
+        ++c3[out[a3]];
+        a0 = next[a0];
+        a1 = next[a1];
+        a2 = next[a2];
+        a3 = next[a3];
     }
-    for (uint32_t w = 0; w < kWalks; ++w) {
-        tracks[w].at = at[w];
-        tracks[w].taken = rounds;
-    }
+    tracks[0].at = a0;
+    tracks[1].at = a1;
+    tracks[2].at = a2;
+    tracks[3].at = a3;
+    for (Track& t : tracks)
+        t.taken = rounds;
     return true;
 }
 
@@ -460,7 +482,12 @@ bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, Pa
         uint32_t a = from; // walk w's hand now looked at
         uint32_t b = 0;    // the next walk's first hand that does not start before it
         bool met = false;
-        if (w + 1 < walks && tracks[w + 1].taken > 0) {
+        if (w + 1 == walks) {
+            // The last walk takes every hand still needed.
+            const uint32_t have = t.taken - from;
+            if (have < need && !extend(table, t, need - have)) return false;
+            a = from + need;
+        } else if (tracks[w + 1].taken > 0) {
             // The hands before the next walk's first cannot meet it: skipped, in order.
             const uint16_t* first = std::lower_bound(t.start + from, t.start + t.taken,
                                                      tracks[w + 1].start[0]);
