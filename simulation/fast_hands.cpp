@@ -25,6 +25,7 @@ namespace {
 constexpr uint32_t kMaxHands = 8192;
 constexpr int kMaxLen = 48;      // cards one hand may take here; a longer one is left to histog
 constexpr uint32_t kBlock = 512; // stream positions worked out at a time
+static_assert(kBlock % 64 == 0, "the wide kernel works out 64 positions at a time");
 constexpr uint32_t kChunk = 1024;
 constexpr uint32_t kCap = 1u << 16;      // draws both passes may use here
 constexpr uint8_t kDealerBlackjack = 23; // a result: 21 on the first two cards
@@ -39,7 +40,7 @@ struct Rules {
     bool small;  // player: the upcard is 2 to 6, so a hard 12 or more stands
 };
 
-constexpr uint32_t kWalks = 4;                   // walks side by side in a long pass
+constexpr uint32_t kWalks = 8;                         // walks side by side in a long pass
 constexpr uint32_t kTrack = kMaxHands + kMaxHands / 2; // hands one walk may record
 
 // One walk's hands: where each started, in order, and how many ended each way.
@@ -82,7 +83,6 @@ uint8_t result_of(int total) {
     return static_cast<uint8_t>(total);
 }
 
-
 #if !defined(__x86_64__)
 bool player_goes_on(int total, int soft, bool small) {
     const bool keeps = soft == 0 ? total < 17 : soft > 0 && total <= 17;
@@ -92,7 +92,7 @@ bool player_goes_on(int total, int soft, bool small) {
 // The hands that start at each of count positions of card: where the next one starts and how
 // each ends. False where a hand would take more than kMaxLen cards.
 bool hands_generic(const Rules& rules, const int8_t* card, uint32_t base, uint32_t count,
-                uint16_t* next, uint8_t* out) {
+                   uint16_t* next, uint8_t* out) {
     for (uint32_t p = 0; p < count; ++p) {
         int total = rules.total;
         int soft = rules.soft;
@@ -167,49 +167,76 @@ __attribute__((target("avx2"))) bool hands_avx2(const Rules& rules, const int8_t
     const __m256i lanes_hi =
         _mm256_setr_epi16(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
 
-    for (uint32_t p = 0; p < count; p += 32) {
-        __m256i total = _mm256_set1_epi8(rules.total);
-        __m256i soft = _mm256_set1_epi8(rules.soft);
-        __m256i k = forced;
-        for (int f = 0; f < rules.forced; ++f)
-            draw_avx2(total, soft,
-                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(card + p + f)));
-        const __m256i blackjack = rules.dealer ? _mm256_cmpeq_epi8(total, c21) : zero;
-        for (int m = rules.forced;; ++m) {
-            __m256i go;
-            if (rules.dealer) {
-                go = _mm256_cmpgt_epi8(c17, total);
-            } else {
-                // The soft count never goes below 0 here, so "not hard" is "soft". A hard
-                // hand draws below 17, a soft one below 18: the limit is 18 less one if hard.
-                const __m256i hard = _mm256_cmpeq_epi8(soft, zero);
-                go = _mm256_cmpgt_epi8(_mm256_add_epi8(c18, hard), total);
-                if (rules.small)
-                    go = _mm256_andnot_si256(_mm256_and_si256(hard, _mm256_cmpgt_epi8(total, c11)),
-                                             go);
-            }
-            if (_mm256_testz_si256(go, go)) break;
-            if (m >= kMaxLen) return false;
-            draw_avx2(total, soft,
-                      _mm256_and_si256(
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(card + p + m)), go));
-            const __m256i back = _mm256_and_si256(
-                go, _mm256_and_si256(_mm256_cmpgt_epi8(soft, zero), _mm256_cmpgt_epi8(total, c21)));
-            total = _mm256_sub_epi8(total, _mm256_and_si256(back, ten));
-            soft = _mm256_add_epi8(soft, back);
-            k = _mm256_sub_epi8(k, go);
+    // Two registers of positions at a time: the two hands' steps do not wait for each other,
+    // and the loop ends once a pair rather than once a register.
+    constexpr int kGroups = 2;
+    for (uint32_t p = 0; p < count; p += 32 * kGroups) {
+        __m256i total[kGroups];
+        __m256i soft[kGroups];
+        __m256i k[kGroups];
+        __m256i blackjack[kGroups];
+        const int8_t* at_card[kGroups];
+#pragma GCC unroll 2
+        for (int g = 0; g < kGroups; ++g) {
+            at_card[g] = card + p + 32 * static_cast<uint32_t>(g);
+            total[g] = _mm256_set1_epi8(rules.total);
+            soft[g] = _mm256_set1_epi8(rules.soft);
+            k[g] = forced;
+            for (int f = 0; f < rules.forced; ++f)
+                draw_avx2(total[g], soft[g],
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at_card[g] + f)));
+            blackjack[g] = rules.dealer ? _mm256_cmpeq_epi8(total[g], c21) : zero;
         }
-        __m256i result = _mm256_max_epi8(total, zero);
-        result = _mm256_blendv_epi8(result, bust, _mm256_cmpgt_epi8(total, c21));
-        result = _mm256_blendv_epi8(result, dealer_bj, blackjack);
-        const __m256i at = _mm256_set1_epi16(static_cast<short>(base + p));
-        const __m256i next_lo = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(k)), at), lanes_lo);
-        const __m256i next_hi = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(k, 1)), at), lanes_hi);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + p), next_lo);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + p + 16), next_hi);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + p), result);
+        for (int m = rules.forced;; ++m) {
+            __m256i go[kGroups];
+#pragma GCC unroll 2
+            for (int g = 0; g < kGroups; ++g) {
+                if (rules.dealer) {
+                    go[g] = _mm256_cmpgt_epi8(c17, total[g]);
+                } else {
+                    // The soft count never goes below 0 here, so "not hard" is "soft". A hard
+                    // hand draws below 17, a soft one below 18: the limit is 18 less one if
+                    // hard.
+                    const __m256i hard = _mm256_cmpeq_epi8(soft[g], zero);
+                    go[g] = _mm256_cmpgt_epi8(_mm256_add_epi8(c18, hard), total[g]);
+                    if (rules.small)
+                        go[g] = _mm256_andnot_si256(
+                            _mm256_and_si256(hard, _mm256_cmpgt_epi8(total[g], c11)), go[g]);
+                }
+            }
+            const __m256i any = _mm256_or_si256(go[0], go[1]);
+            if (_mm256_testz_si256(any, any)) break;
+            if (m >= kMaxLen) return false;
+#pragma GCC unroll 2
+            for (int g = 0; g < kGroups; ++g) {
+                draw_avx2(total[g], soft[g],
+                          _mm256_and_si256(
+                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at_card[g] + m)),
+                              go[g]));
+                const __m256i back =
+                    _mm256_and_si256(go[g], _mm256_and_si256(_mm256_cmpgt_epi8(soft[g], zero),
+                                                             _mm256_cmpgt_epi8(total[g], c21)));
+                total[g] = _mm256_sub_epi8(total[g], _mm256_and_si256(back, ten));
+                soft[g] = _mm256_add_epi8(soft[g], back);
+                k[g] = _mm256_sub_epi8(k[g], go[g]);
+            }
+        }
+#pragma GCC unroll 2
+        for (int g = 0; g < kGroups; ++g) {
+            const uint32_t q = p + 32 * static_cast<uint32_t>(g);
+            __m256i result = _mm256_max_epi8(total[g], zero);
+            result = _mm256_blendv_epi8(result, bust, _mm256_cmpgt_epi8(total[g], c21));
+            result = _mm256_blendv_epi8(result, dealer_bj, blackjack[g]);
+            const __m256i at = _mm256_set1_epi16(static_cast<short>(base + q));
+            const __m256i next_lo = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(k[g])), at), lanes_lo);
+            const __m256i next_hi = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(k[g], 1)), at),
+                lanes_hi);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + q), next_lo);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(next + q + 16), next_hi);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + q), result);
+        }
     }
     return true;
 }
@@ -405,43 +432,37 @@ __attribute__((noinline)) bool catch_up(Table& table, uint32_t furthest) {
 }
 
 // kWalks walks, each taking rounds hands, side by side: a walk is a chain of loads, each
-// waiting for the one before, so one alone leaves the processor idle. Written out walk by walk
-// so that where each walk is stays in a register.
+// waiting for the one before, so one alone leaves the processor idle. Where each walk is stays
+// in a register.
 bool side_by_side(Table& table, Track (&tracks)[kWalks], uint32_t rounds) {
-    static_assert(kWalks == 4);
     const uint16_t* next = scratch.next;
     const uint8_t* out = scratch.out;
-    uint32_t a0 = tracks[0].at, a1 = tracks[1].at, a2 = tracks[2].at, a3 = tracks[3].at;
-    uint16_t *s0 = tracks[0].start, *s1 = tracks[1].start, *s2 = tracks[2].start,
-             *s3 = tracks[3].start;
-    uint32_t *c0 = tracks[0].counts, *c1 = tracks[1].counts, *c2 = tracks[2].counts,
-             *c3 = tracks[3].counts;
+    uint32_t at[kWalks];
+#pragma GCC unroll 8
+    for (uint32_t w = 0; w < kWalks; ++w)
+        at[w] = tracks[w].at;
     uint32_t made = table.made;
     for (uint32_t q = 0; q < rounds; ++q) {
-        const uint32_t furthest = std::max(std::max(a0, a1), std::max(a2, a3));
+        uint32_t furthest = 0;
+#pragma GCC unroll 8
+        for (uint32_t w = 0; w < kWalks; ++w)
+            furthest = std::max(furthest, at[w]);
         if (furthest >= made) [[unlikely]] {
             if (!catch_up(table, furthest)) return false;
             made = table.made;
         }
-        s0[q] = static_cast<uint16_t>(a0);
-        s1[q] = static_cast<uint16_t>(a1);
-        s2[q] = static_cast<uint16_t>(a2);
-        s3[q] = static_cast<uint16_t>(a3);
-        ++c0[out[a0]];
-        ++c1[out[a1]];
-        ++c2[out[a2]];
-        ++c3[out[a3]];
-        a0 = next[a0];
-        a1 = next[a1];
-        a2 = next[a2];
-        a3 = next[a3];
+#pragma GCC unroll 8
+        for (uint32_t w = 0; w < kWalks; ++w) {
+            tracks[w].start[q] = static_cast<uint16_t>(at[w]);
+            ++tracks[w].counts[out[at[w]]];
+            at[w] = next[at[w]];
+        }
     }
-    tracks[0].at = a0;
-    tracks[1].at = a1;
-    tracks[2].at = a2;
-    tracks[3].at = a3;
-    for (Track& t : tracks)
-        t.taken = rounds;
+#pragma GCC unroll 8
+    for (uint32_t w = 0; w < kWalks; ++w) {
+        tracks[w].at = at[w];
+        tracks[w].taken = rounds;
+    }
     return true;
 }
 
@@ -489,8 +510,8 @@ bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, Pa
             a = from + need;
         } else if (tracks[w + 1].taken > 0) {
             // The hands before the next walk's first cannot meet it: skipped, in order.
-            const uint16_t* first = std::lower_bound(t.start + from, t.start + t.taken,
-                                                     tracks[w + 1].start[0]);
+            const uint16_t* first =
+                std::lower_bound(t.start + from, t.start + t.taken, tracks[w + 1].start[0]);
             const auto skip = static_cast<uint32_t>(first - (t.start + from));
             a += skip < need ? skip : need;
         }

@@ -144,11 +144,11 @@ TEST(FastRun, EqualsReadableRunOffTheTypedRange) {
         {-32768, 0, 5, 'h', 50},
         {32767, 1, 9, 'd', 4000},
         {2, 3, 3, 'S', 4000},
-        // Around the hand count where a pass goes as four walks side by side, and counts
+        // Around the hand count where a pass goes as several walks side by side, and counts
         // that do not share out evenly among them.
-        {8, 8, 10, 'p', 255},
-        {8, 8, 10, 'p', 256},
-        {2, 2, 6, 'p', 257},
+        {8, 8, 10, 'p', 511},
+        {8, 8, 10, 'p', 512},
+        {2, 2, 6, 'p', 513},
         {10, 6, 10, 'h', 1001},
         {3, 2, 1, 'h', 4003},
         {2, 2, 0, 'p', 8191},
