@@ -21,13 +21,14 @@ constexpr int kBuckets = 7; // 16 (and less) to 22, less 16
 constexpr uint32_t kMaxHands = 8192;
 constexpr uint32_t kMaxWords = 1024; // 65536 draws; a pairing that needs more goes to playhit
 constexpr uint32_t kChunkWords = 16;
-constexpr uint32_t kMaxWideWords = 1u << 20; // the wide pairing keeps one chunk at a time
 
 struct Scratch {
     alignas(32) uint16_t r[kChunkWords * 64];
     alignas(32) uint8_t bucket[kMaxWords * 64];
     uint64_t mask[kMaxWords][kBuckets];
     alignas(32) uint8_t taken[2 * kMaxHands + 64]; // the wide pairing's draws in bulk, in order
+    uint64_t take_p[kMaxWords]; // the wide pairing's draws each pool would take, word by word
+    uint64_t take_d[kMaxWords];
 };
 thread_local Scratch scratch;
 
@@ -329,13 +330,34 @@ TM_AVX2 __m256i pairs_taken(const uint8_t* taken, uint32_t pairs) {
 
 constexpr uint32_t kBulkPairs = 32; // fewer pairs than this are taken one by one
 
-// The draws of word w into scratch.r, a chunk of words at a time; false past the pairing's
-// longest stream.
-__attribute__((noinline)) bool wide_chunk(Words& words, uint32_t w) {
-    if (w >= kMaxWideWords) return false;
-    const uint32_t first = w / kChunkWords * kChunkWords;
-    fill_draws(lcg_advance(words.origin, uint64_t{first} * 64), scratch.r, kChunkWords * 64);
-    words.made = first + kChunkWords;
+// The wide pairing's words made ahead, up to the end of the chunk of word w: the buckets of
+// their draws, and which of them each pool, as it now stands, would take. marked counts the
+// words whose marks are made; a pool that changes sets it back. False past kMaxWords.
+__attribute__((target("avx2,bmi"), noinline)) bool
+words_ahead(Words& words, uint32_t& marked_to, uint32_t w, uint32_t set_p, uint32_t set_d) {
+    if (w >= kMaxWords) return false;
+    const uint32_t end = (w / kChunkWords + 1) * kChunkWords;
+    while (words.made < end) {
+        const uint32_t first = words.made;
+        fill_draws(lcg_advance(words.origin, uint64_t{first} * 64), scratch.r, kChunkWords * 64);
+        for (uint32_t v = 0; v < kChunkWords; ++v) {
+            uint8_t* to = scratch.bucket + (first + v) * 64;
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to), buckets32(scratch.r + v * 64));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(to + 32),
+                               buckets32(scratch.r + v * 64 + 32));
+        }
+        words.made = first + kChunkWords;
+    }
+    const __m256i table_p = table_of(set_p);
+    const __m256i table_d = table_of(set_d);
+    for (uint32_t v = marked_to; v < end; ++v) {
+        const uint8_t* at = scratch.bucket + v * 64;
+        const __m256i lo = _mm256_load_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i hi = _mm256_load_si256(reinterpret_cast<const __m256i*>(at + 32));
+        scratch.take_p[v] = marked(table_p, lo, hi);
+        scratch.take_d[v] = marked(table_d, lo, hi);
+    }
+    marked_to = end;
     return true;
 }
 
@@ -350,8 +372,6 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
         if (player[b] > 0) set_p |= 1u << b;
         if (dealer[b] > 0) set_d |= 1u << b;
     }
-    __m256i table_p = table_of(set_p);
-    __m256i table_d = table_of(set_d);
     // The hands left in both pools, a 16-bit lane a bucket, and the score in two more lanes:
     // one subtraction a pair, in a register, where counts in memory would have each pick of a
     // bucket wait for the last one's count.
@@ -365,22 +385,21 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
     uint32_t empty =
         static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(hands, none))) & kBucketLanes;
 
-    alignas(32) uint8_t bucket[64];
+    // Moving to a word is then a few loads, where making it there would have the next pick
+    // wait for it.
+    uint32_t marked_to = 0;
     uint32_t w = 0;
-    __m256i lo;
-    __m256i hi;
+    const uint8_t* bucket = scratch.bucket;
+    uint64_t take_p = 0;
+    uint64_t take_d = 0;
     const auto load_word = [&]() __attribute__((target("avx2,bmi"), always_inline)) {
-        if (w >= words.made && !wide_chunk(words, w)) return false;
-        const uint16_t* r = scratch.r + (w % kChunkWords) * 64;
-        lo = buckets32(r);
-        hi = buckets32(r + 32);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(bucket), lo);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(bucket + 32), hi);
+        if (w >= marked_to && !words_ahead(words, marked_to, w, set_p, set_d)) return false;
+        bucket = scratch.bucket + w * 64;
+        take_p = scratch.take_p[w];
+        take_d = scratch.take_d[w];
         return true;
     };
     if (!load_word()) return false;
-    uint64_t take_p = marked(table_p, lo, hi);
-    uint64_t take_d = marked(table_d, lo, hi);
     uint64_t used = 0; // a prefix of word w: the draws already taken or passed over
     // A pair takes at most one hand from each bucket, so as many pairs as the fewest hands a
     // non-empty bucket holds can be taken before a pool changes: they go without a look at
@@ -409,8 +428,6 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
                 n += here;
                 ++w;
                 if (!load_word()) return false;
-                take_p = marked(table_p, lo, hi);
-                take_d = take_p;
                 used = 0;
                 marks = take_p;
             }
@@ -423,8 +440,6 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
                 [[unlikely]] {
                     ++w;
                     if (!load_word()) return false;
-                    take_p = marked(table_p, lo, hi);
-                    take_d = marked(table_d, lo, hi);
                     used = 0;
                     t = take_p;
                 }
@@ -435,8 +450,6 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
                 [[unlikely]] {
                     ++w;
                     if (!load_word()) return false;
-                    take_p = marked(table_p, lo, hi);
-                    take_d = marked(table_d, lo, hi);
                     used = 0;
                     t = take_d;
                 }
@@ -454,10 +467,8 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
                 if ((now >> (2 * b)) & 1u) set_p &= ~(1u << b);
                 if ((now >> (16 + 2 * b)) & 1u) set_d &= ~(1u << b);
             }
-            table_p = table_of(set_p);
-            table_d = table_of(set_d);
-            take_p = marked(table_p, lo, hi);
-            take_d = marked(table_d, lo, hi);
+            marked_to = w;
+            if (!load_word()) return false;
         }
     }
     alignas(32) int16_t lanes[16];
