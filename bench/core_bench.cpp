@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,21 @@ void BM_Pairing(benchmark::State& state, const Position& pos) {
     }
 }
 
+// The same whole run with the record at another place: offset bytes (a multiple of 64) into a
+// buffer of its own. The run should not care where its record lies.
+void BM_WholeRunPlaced(benchmark::State& state, const Position& pos) {
+    const auto offset = static_cast<std::size_t>(state.range(0));
+    static_assert(64 % alignof(RunState) == 0);
+    alignas(64) static unsigned char buffer[8192 + sizeof(RunState)];
+    const RunState start = entered(pos);
+    for (auto _ : state) {
+        RunState* rs = new (buffer + offset) RunState(start);
+        whole_run(*rs);
+        benchmark::DoNotOptimize(rs->evstand);
+        rs->~RunState();
+    }
+}
+
 // The floor: the same number of steps, the state in a register, each draw kept.
 void BM_Floor(benchmark::State& state, const Position& pos) {
     const int64_t steps = steps_of(pos);
@@ -175,6 +192,14 @@ const bool registered = [] {
         benchmark::RegisterBenchmark((std::string("Pairing/") + pos.name).c_str(), BM_Pairing, pos)
             ->Unit(benchmark::kMicrosecond)
             ->ComputeStatistics("min", fastest);
+        benchmark::RegisterBenchmark((std::string("Placed/") + pos.name).c_str(), BM_WholeRunPlaced,
+                                     pos)
+            ->Arg(0)
+            ->Arg(64)
+            ->Arg(1024)
+            ->Arg(2048)
+            ->Arg(4096)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string("Baseline/") + pos.name).c_str(), BM_Baseline,
                                      pos)
             ->Unit(benchmark::kMicrosecond)
