@@ -401,6 +401,21 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
     };
     if (!load_word()) return false;
     uint64_t used = 0; // a prefix of word w: the draws already taken or passed over
+    // The next draw that the pool whose marks take holds would take, from word w on: its
+    // bucket, or -1 past the pairing's longest stream. take is read again at each new word.
+    const auto pick = [&](const uint64_t& take) __attribute__((target("avx2,bmi"), always_inline))
+                          ->int {
+        uint64_t t = take & ~used;
+        while (t == 0)
+            [[unlikely]] {
+                ++w;
+                if (!load_word()) return -1;
+                used = 0;
+                t = take;
+            }
+        used = t ^ (t - 1);
+        return bucket[__builtin_ctzll(t)];
+    };
     // A pair takes at most one hand from each bucket, so as many pairs as the fewest hands a
     // non-empty bucket holds can be taken before a pool changes: they go without a look at
     // the counts, which would have each pair wait for the last one's.
@@ -435,26 +450,10 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
             k = stop;
         }
         for (; k < stop; ++k) {
-            uint64_t t = take_p & ~used;
-            while (t == 0)
-                [[unlikely]] {
-                    ++w;
-                    if (!load_word()) return false;
-                    used = 0;
-                    t = take_p;
-                }
-            used = t ^ (t - 1);
-            const uint32_t bp = bucket[__builtin_ctzll(t)];
-            t = take_d & ~used;
-            while (t == 0)
-                [[unlikely]] {
-                    ++w;
-                    if (!load_word()) return false;
-                    used = 0;
-                    t = take_d;
-                }
-            used = t ^ (t - 1);
-            const uint32_t bd = bucket[__builtin_ctzll(t)];
+            const int bp = pick(take_p);
+            if (bp < 0) return false;
+            const int bd = pick(take_d);
+            if (bd < 0) return false;
             hands = _mm256_sub_epi16(hands, _mm256_load_si256(reinterpret_cast<const __m256i*>(
                                                 kPairLanes.lanes[bp * 8 + bd])));
         }
