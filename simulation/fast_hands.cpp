@@ -508,18 +508,14 @@ bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, Pa
             const uint32_t have = t.taken - from;
             if (have < need && !extend(table, t, need - have)) return false;
             a = from + need;
-        } else if (tracks[w + 1].taken > 0) {
+        } else {
+            Track& u = tracks[w + 1];
             // The hands before the next walk's first cannot meet it: skipped, in order.
-            const uint16_t* first =
-                std::lower_bound(t.start + from, t.start + t.taken, tracks[w + 1].start[0]);
+            const uint16_t* first = std::lower_bound(t.start + from, t.start + t.taken, u.start[0]);
             const auto skip = static_cast<uint32_t>(first - (t.start + from));
             a += skip < need ? skip : need;
-        }
-        while (a - from < need) {
-            if (a == t.taken && !extend(table, t, w + 1 < walks ? 1 : need - (a - from)))
-                return false;
-            if (w + 1 < walks) {
-                Track& u = tracks[w + 1];
+            for (; a - from < need; ++a) {
+                if (a == t.taken && !extend(table, t, 1)) return false;
                 const uint32_t pa = t.start[a];
                 for (;;) {
                     if (b == u.taken) {
@@ -534,7 +530,6 @@ bool walk(const Rules& rules, Stream& stream, uint32_t begin, uint32_t nhand, Pa
                     break;
                 }
             }
-            ++a;
         }
         // Walk w's hands from `from` up to a are the pass's.
         for (int c = 0; c < 24; ++c)
