@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -101,16 +102,10 @@ class PtyChild {
     }
     void answer_queries(std::size_t from) {
         const std::size_t start = from >= 4 ? from - 4 : 0;
-        for (std::size_t p = out_.find("\x1b[c", start); p != std::string::npos;
-             p = out_.find("\x1b[c", p + 1)) {
-            if (p + 3 <= from) continue;
-            send("\x1b[?62;22c");
-        }
-        for (std::size_t p = out_.find("\x1b[0c", start); p != std::string::npos;
-             p = out_.find("\x1b[0c", p + 1)) {
-            if (p + 4 <= from) continue;
-            send("\x1b[?62;22c");
-        }
+        for (const std::string query : {"\x1b[c", "\x1b[0c"})
+            for (std::size_t p = out_.find(query, start); p != std::string::npos;
+                 p = out_.find(query, p + 1))
+                if (p + query.size() > from) send("\x1b[?62;22c");
     }
     pid_t pid_ = -1;
     int fd_ = -1;
@@ -120,6 +115,28 @@ class PtyChild {
 
 double ms_since(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// At the first prompt: types hit 16 against 10, then Enter. The time from Enter to the chart in
+// ms, or a negative value and in missing what did not come.
+double enter_to_chart(PtyChild& child, const char*& missing) {
+    const std::pair<const char*, const char*> steps[] = {
+        {"ENTER", "no first prompt"}, {"Split", "no action prompt"}, {"hit", "no action word"}};
+    const char* typed[] = {"10 6 10\n", "h", nullptr};
+    for (int n = 0; n < 3; ++n) {
+        if (!child.wait_for(steps[n].first)) {
+            missing = steps[n].second;
+            return -1;
+        }
+        if (typed[n]) child.send(typed[n]);
+    }
+    const auto t0 = Clock::now();
+    child.send("\r");
+    if (!child.wait_for("EV stand")) {
+        missing = "no chart";
+        return -1;
+    }
+    return ms_since(t0);
 }
 
 void BM_StartToTitleScreen(benchmark::State& state) {
@@ -149,27 +166,13 @@ void BM_LastKeyToChart(benchmark::State& state) {
             return;
         }
         child.send(" ");
-        if (!child.wait_for("ENTER")) {
-            state.SkipWithError("no first prompt");
+        const char* missing = nullptr;
+        const double ms = enter_to_chart(child, missing);
+        if (ms < 0) {
+            state.SkipWithError(missing);
             return;
         }
-        child.send("10 6 10\n");
-        if (!child.wait_for("Split")) {
-            state.SkipWithError("no action prompt");
-            return;
-        }
-        child.send("h");
-        if (!child.wait_for("hit")) {
-            state.SkipWithError("no action word");
-            return;
-        }
-        const auto t0 = Clock::now();
-        child.send("\r");
-        if (!child.wait_for("EV stand")) {
-            state.SkipWithError("no chart");
-            return;
-        }
-        state.SetIterationTime(ms_since(t0) / 1000.0);
+        state.SetIterationTime(ms / 1000.0);
         peak = std::max(peak, child.peak_kb());
         child.send(" ");
         child.wait_for("quit");
@@ -197,21 +200,13 @@ void BM_ChartAfterChart(benchmark::State& state) {
     long second = 0;
     int charts = 0;
     for (auto _ : state) {
-        if (!child.wait_for("ENTER")) {
-            state.SkipWithError("no first prompt");
+        const char* missing = nullptr;
+        const double ms = enter_to_chart(child, missing);
+        if (ms < 0) {
+            state.SkipWithError(missing);
             return;
         }
-        child.send("10 6 10\n");
-        child.wait_for("Split");
-        child.send("h");
-        child.wait_for("hit");
-        const auto t0 = Clock::now();
-        child.send("\r");
-        if (!child.wait_for("EV stand")) {
-            state.SkipWithError("no chart");
-            return;
-        }
-        state.SetIterationTime(ms_since(t0) / 1000.0);
+        state.SetIterationTime(ms / 1000.0);
         if (++charts == 2) second = child.resident_kb();
         child.send(" ");
         child.wait_for("quit");

@@ -123,6 +123,25 @@ inline uint64_t union_of(uint32_t w, uint32_t set) {
     return m;
 }
 
+// One pick: the lowest draw of word w that take marks above those already used, or failing
+// that of the words after it, which next_word moves to (making w's buckets and both pools'
+// marks, take among them, current; false where the stream cannot go on). Returns the draw's
+// bucket and marks the word used up to it, or -1.
+template <typename NextWord>
+__attribute__((always_inline)) inline int pick_draw(const uint64_t& take, uint64_t& used,
+                                                    const uint8_t* const& bucket,
+                                                    NextWord&& next_word) {
+    uint64_t t = take & ~used;
+    while (t == 0)
+        [[unlikely]] {
+            if (!next_word()) return -1;
+            used = 0;
+            t = take;
+        }
+    used = t ^ (t - 1);
+    return bucket[__builtin_ctzll(t)];
+}
+
 // The pairing of the two pools, nhand pairs; false where it would need more than kMaxWords
 // words of draws. A pick is the lowest marked draw above those of the word already used.
 bool pair_up_generic(uint32_t origin, const int (&player)[kBuckets], const int (&dealer)[kBuckets],
@@ -146,31 +165,18 @@ bool pair_up_generic(uint32_t origin, const int (&player)[kBuckets], const int (
     uint64_t take_d = union_of(w, set_d);
     uint64_t used = 0; // a prefix of word w: the draws already taken or passed over
     uint32_t score = 0;
+    const auto next_word = [&] {
+        if (!reach(words, ++w)) return false;
+        bucket = scratch.bucket + w * 64;
+        take_p = union_of(w, set_p);
+        take_d = union_of(w, set_d);
+        return true;
+    };
     for (uint32_t k = 0; k < nhand; ++k) {
-        uint64_t t = take_p & ~used;
-        while (t == 0)
-            [[unlikely]] {
-                if (!reach(words, ++w)) return false;
-                bucket = scratch.bucket + w * 64;
-                take_p = union_of(w, set_p);
-                take_d = union_of(w, set_d);
-                used = 0;
-                t = take_p;
-            }
-        used = t ^ (t - 1);
-        const uint32_t bp = bucket[__builtin_ctzll(t)];
-        t = take_d & ~used;
-        while (t == 0)
-            [[unlikely]] {
-                if (!reach(words, ++w)) return false;
-                bucket = scratch.bucket + w * 64;
-                take_p = union_of(w, set_p);
-                take_d = union_of(w, set_d);
-                used = 0;
-                t = take_d;
-            }
-        used = t ^ (t - 1);
-        const uint32_t bd = bucket[__builtin_ctzll(t)];
+        const int bp = pick_draw(take_p, used, bucket, next_word);
+        if (bp < 0) return false;
+        const int bd = pick_draw(take_d, used, bucket, next_word);
+        if (bd < 0) return false;
         score += kScores.of[bp * 8 + bd];
         if (--left_p[bp] == 0) [[unlikely]] {
             set_p &= ~(1u << bp);
@@ -401,20 +407,13 @@ __attribute__((target("avx2,bmi"))) bool pair_up_wide(uint32_t origin,
     };
     if (!load_word()) return false;
     uint64_t used = 0; // a prefix of word w: the draws already taken or passed over
-    // The next draw that the pool whose marks take holds would take, from word w on: its
-    // bucket, or -1 past the pairing's longest stream. take is read again at each new word.
-    const auto pick = [&](const uint64_t& take) __attribute__((target("avx2,bmi"), always_inline))
-                          ->int {
-        uint64_t t = take & ~used;
-        while (t == 0)
-            [[unlikely]] {
-                ++w;
-                if (!load_word()) return -1;
-                used = 0;
-                t = take;
-            }
-        used = t ^ (t - 1);
-        return bucket[__builtin_ctzll(t)];
+    // Called from the shared pick, which cannot inline a wide procedure: a call a new word.
+    const auto next_word = [&]() __attribute__((target("avx2,bmi"))) {
+        ++w;
+        return load_word();
+    };
+    const auto pick = [&](const uint64_t& take) __attribute__((target("avx2,bmi"), always_inline)) {
+        return pick_draw(take, used, bucket, next_word);
     };
     // A pair takes at most one hand from each bucket, so as many pairs as the fewest hands a
     // non-empty bucket holds can be taken before a pool changes: they go without a look at

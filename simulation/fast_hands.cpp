@@ -89,8 +89,7 @@ bool player_goes_on(int total, int soft, bool small) {
     return keeps && !(soft == 0 && small && total >= 12);
 }
 
-// The hands that start at each of count positions of card: where the next one starts and how
-// each ends. False where a hand would take more than kMaxLen cards.
+// hands_from, one position at a time, where neither SSE2 nor AVX2 is there.
 bool hands_generic(const Rules& rules, const int8_t* card, uint32_t base, uint32_t count,
                    uint16_t* next, uint8_t* out) {
     for (uint32_t p = 0; p < count; ++p) {
@@ -397,8 +396,9 @@ struct Table {
     Stream& stream;
     uint32_t made; // positions up to here are worked out
 
-    // Works out every position up to p; false past the draws the passes may use.
-    bool reach(uint32_t p) {
+    // Works out every position up to p; false past the draws the passes may use. Kept out of
+    // the loops that walk, which call it once a block.
+    __attribute__((noinline)) bool reach(uint32_t p) {
         // The cards a block of positions may read, rounded up to whole registers.
         constexpr uint32_t kSpan = (kBlock + kMaxLen + 32 + 31) / 32 * 32;
         while (made <= p) {
@@ -426,11 +426,6 @@ bool extend(Table& table, Track& t, uint32_t n) {
     return true;
 }
 
-// Works out the positions up to the furthest walk. Kept out of the loop that walks them.
-__attribute__((noinline)) bool catch_up(Table& table, uint32_t furthest) {
-    return table.reach(furthest);
-}
-
 // kWalks walks, each taking rounds hands, side by side: a walk is a chain of loads, each
 // waiting for the one before, so one alone leaves the processor idle. Where each walk is stays
 // in a register.
@@ -448,7 +443,7 @@ bool side_by_side(Table& table, Track (&tracks)[kWalks], uint32_t rounds) {
         for (uint32_t w = 0; w < kWalks; ++w)
             furthest = std::max(furthest, at[w]);
         if (furthest >= made) [[unlikely]] {
-            if (!catch_up(table, furthest)) return false;
+            if (!table.reach(furthest)) return false;
             made = table.made;
         }
 #pragma GCC unroll 8
