@@ -16,7 +16,6 @@ class Generator {
   public:
     static constexpr uint32_t kMultiplier = 214013u;
     static constexpr uint32_t kIncrement = 2531011u;
-    static constexpr int16_t kMax = 32767;
 
     constexpr void seed(uint16_t s) { state_ = s; }
     constexpr int16_t next() {

@@ -57,7 +57,7 @@ constexpr uint16_t draw_of(uint32_t x) {
 // (checked below over all of them), and quotients 9 to 12 are all the ten-count card.
 constexpr uint32_t kCardMul = 53241u;
 constexpr int kCardShift = 27;
-constexpr int16_t card_of(uint16_t r) {
+constexpr int16_t card_of_draw(uint16_t r) {
     const uint32_t q = (static_cast<uint32_t>(r) * kCardMul) >> kCardShift;
     return static_cast<int16_t>(q > 9u ? 10u : q + 1u);
 }

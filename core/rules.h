@@ -1,7 +1,8 @@
 #pragma once
-// The game's rules as numbers, shared by the advisor's simulation and the exact calculator so
-// that both play one game: the card odds as the card source deals them, the dealer's stand
-// total, the player's drawing rule and the payouts (stake included).
+// The game's rules as numbers, for the exact calculator: the card odds as the card source deals
+// them (counted from its own card_of), the dealer's stand total, the player's drawing rule and
+// the payouts (stake included). They are the rules the advisor's procedures play step by step,
+// which keep their own spelling of them, as the program describes them.
 #include <array>
 #include <cstdint>
 

@@ -9,14 +9,6 @@ std::string row_label(const CardRow& row) {
     return row.kind == kHard ? "hard " + row.label() : row.label();
 }
 
-// A run's (or the means') pick: the offered action with the largest figure, standing first.
-template <class Figure> Action pick(const PositionValues& v, Figure figure) {
-    std::size_t best = kStand;
-    for (std::size_t a = kHit; a < kActions; ++a)
-        if (v.offered[a] && figure(a) > figure(best)) best = a;
-    return static_cast<Action>(best);
-}
-
 } // namespace
 
 std::string card_name(int card) {

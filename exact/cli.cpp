@@ -7,10 +7,7 @@
 
 #include "exact/audit.h"
 #include "exact/runs.h"
-
-#ifndef TALLYMOOR_VERSION
-#define TALLYMOOR_VERSION "1.0"
-#endif
+#include "version.h"
 
 namespace tallymoor::exact {
 namespace {

@@ -229,11 +229,7 @@ PositionValues values(const Hand& hand, Table& t) {
     v.best_play[kDouble] = t.round(2.0 * t.one_card(s));
     if (hand.pair()) v.best_play[kSplit] = t.round(t.split(hand.card1));
 
-    v.best = kStand;
-    for (int a = kHit; a < kActions; ++a)
-        if (v.offered[static_cast<std::size_t>(a)] &&
-            v.best_play[static_cast<std::size_t>(a)] > v.best_play[v.best])
-            v.best = static_cast<Action>(a);
+    v.best = pick(v, [&](std::size_t a) { return v.best_play[a]; });
     for (double& x : v.as_counted)
         x += 1.0;
     for (double& x : v.best_play)

@@ -67,6 +67,14 @@ struct PositionValues {
     Action best = kStand; // the best action under best play
 };
 
+// The offered action with the largest figure(action), standing first on a tie.
+template <class Figure> Action pick(const PositionValues& v, Figure figure) {
+    std::size_t best = kStand;
+    for (std::size_t a = kHit; a < kActions; ++a)
+        if (v.offered[a] && figure(a) > figure(best)) best = a;
+    return static_cast<Action>(best);
+}
+
 // Every figure of one position. `dealer` may be passed in when the caller already has it.
 PositionValues position_values(const Hand& hand, const Rules& rules);
 PositionValues position_values(const Hand& hand, const Rules& rules, const DealerOdds& dealer);

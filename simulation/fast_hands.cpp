@@ -124,7 +124,7 @@ bool hands_generic(const Rules& rules, const int8_t* card, uint32_t base, uint32
 
 void cards_generic(const uint16_t* r, int8_t* card, uint32_t n) {
     for (uint32_t j = 0; j < n; ++j)
-        card[j] = static_cast<int8_t>(card_of(r[j]));
+        card[j] = static_cast<int8_t>(card_of_draw(r[j]));
 }
 
 #if defined(__x86_64__)

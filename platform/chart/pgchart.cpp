@@ -384,9 +384,9 @@ void put_title(Painter& p, const Layout& L, int row, const titletype& t, int lo,
                const Ink& ink) {
     const std::string_view text = title_text(t);
     const int len = static_cast<int>(text.size());
-    int col = lo; // justify 1
-    if (t.justify == 2) col = lo + (hi - lo + 1 - len) / 2;
-    if (t.justify == 3) col = hi - len + 1;
+    int col = lo; // _PG_LEFT
+    if (t.justify == _PG_CENTER) col = lo + (hi - lo + 1 - len) / 2;
+    if (t.justify == _PG_RIGHT) col = hi - len + 1;
     put_text(p, L, row, std::max(col, lo), text, lo, hi, ink.color(t.titlecolor), bg);
 }
 

@@ -14,7 +14,10 @@ struct CellBox {
 
 class Composer {
   public:
-    Composer(const Frame& f, CellGrid& g) : f_(f), g_(g) {}
+    Composer(const Frame& f, CellGrid& g) : f_(f), g_(g) {
+        for (std::size_t i = 0; i < lum_.size(); ++i)
+            lum_[i] = luminance(f.palette[i]);
+    }
 
     CellBox cells_of(int x1, int y1, int x2, int y2) const {
         return {
@@ -66,14 +69,14 @@ class Composer {
                 if (eighths == 0) continue;
                 SymbolCell& cell = g_.at(r, c);
                 const uint8_t under = cell.bg;
+                const uint8_t on = striped && op.has_background ? op.background : under;
                 SymbolCell b;
                 b.kind = SymbolCell::bar;
-                b.fg = legible(op.color, striped && op.has_background ? op.background : under);
-                b.bg = striped && op.has_background ? op.background : under;
+                b.fg = legible(op.color, on);
                 b.striped = striped;
                 b.eighths = static_cast<uint8_t>(std::min(eighths, 8));
+                b.bg = b.eighths < 8 && op.has_background ? under : on;
                 b.right = op.x1 > x0 && op.x2 >= xe;
-                if (b.eighths < 8 && op.has_background) b.bg = under;
                 cell = b;
             }
         }
@@ -81,7 +84,7 @@ class Composer {
 
     // A line crossing a cell joins the neighbour on a side where it runs on past the cell's
     // edge, or reaches it.
-    void line(const DrawOp& op, bool twin) {
+    void line(const DrawOp& op) {
         const int cw = f_.cell_w, ch = f_.cell_h;
         if (op.y1 == op.y2 && op.x1 != op.x2) {
             const int r = op.y1 / ch;
@@ -91,7 +94,7 @@ class Composer {
                 uint8_t arms = 0;
                 if (op.x1 <= x0) arms |= kLeft;
                 if (op.x2 >= xe) arms |= kRight;
-                join(r, c, arms, op.color, twin);
+                join(r, c, arms, op.color, false);
             }
         } else if (op.x1 == op.x2 && op.y1 != op.y2) {
             const int c = op.x1 / cw;
@@ -101,7 +104,7 @@ class Composer {
                 uint8_t arms = 0;
                 if (op.y1 <= y0) arms |= kUp;
                 if (op.y2 >= ye) arms |= kDown;
-                join(r, c, arms, op.color, twin);
+                join(r, c, arms, op.color, false);
             }
         }
     }
@@ -158,18 +161,19 @@ class Composer {
     // A bar must stand out from what it is drawn on: below 4.5:1 it takes the bright form of
     // its colour, or white or black, whichever reads better.
     uint8_t legible(uint8_t color, uint8_t on) const {
-        const auto& pal = f_.palette;
+        if (f_.ncolors < 16) return color;
         const auto ratio = [&](int c) {
-            return contrast_ratio(pal[static_cast<std::size_t>(c & 15)],
-                                  pal[static_cast<std::size_t>(on & 15)]);
+            return contrast_of(lum_[static_cast<std::size_t>(c & 15)],
+                               lum_[static_cast<std::size_t>(on & 15)]);
         };
-        if (ratio(color) >= 4.5 || f_.ncolors < 16) return color;
+        if (ratio(color) >= 4.5) return color;
         if (color < 8 && ratio(color | 8) >= 4.5) return static_cast<uint8_t>(color | 8);
         return ratio(15) >= ratio(0) ? 15 : 0;
     }
 
     const Frame& f_;
     CellGrid& g_;
+    std::array<double, 16> lum_{}; // the palette's luminances, for legible
 };
 
 // Two outlines of one colour, one inside the other and nowhere more than a cell apart, are one
@@ -208,7 +212,7 @@ CellGrid compose_cells(const Frame& f) {
             k.bar(op);
             break;
         case DrawOp::line:
-            k.line(op, false);
+            k.line(op);
             break;
         case DrawOp::outline: {
             std::size_t j = i + 1;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/display/cp437.h"
+
 namespace pc {
 namespace {
 
@@ -104,8 +106,7 @@ std::vector<int> choose(const Axis& a, int room) {
 
 bool blank_cell(const SymbolCell& x, uint8_t background) {
     return (x.kind == SymbolCell::blank ||
-            (x.kind == SymbolCell::text && (x.ch == ' ' || x.ch == 0 || x.ch == 0xFF) &&
-             x.fg == background)) &&
+            (x.kind == SymbolCell::text && cp437_blank(x.ch) && x.fg == background)) &&
            x.bg == background;
 }
 

@@ -20,14 +20,6 @@ int distance2(uint32_t a, uint32_t b) {
     return dr * dr + dg * dg + db * db;
 }
 
-double luminance(uint32_t c) {
-    const auto lin = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * lin(red(c)) + 0.7152 * lin(green(c)) + 0.0722 * lin(blue(c));
-}
-
 // PC colour order (blue is bit 0) to ANSI order (red is bit 0).
 constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -70,9 +62,20 @@ int nearest_16(uint32_t c) {
     return best;
 }
 
-double contrast_ratio(uint32_t a, uint32_t b) {
-    const double la = luminance(a), lb = luminance(b);
+double luminance(uint32_t c) {
+    const auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(red(c)) + 0.7152 * lin(green(c)) + 0.0722 * lin(blue(c));
+}
+
+double contrast_of(double la, double lb) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double contrast_ratio(uint32_t a, uint32_t b) {
+    return contrast_of(luminance(a), luminance(b));
 }
 
 std::string ansi16_fg(int pc_index) {

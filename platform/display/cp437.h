@@ -40,6 +40,11 @@ constexpr char32_t cp437_to_unicode(unsigned char ch) {
     return ch == 0 || ch == 0xFF ? U' ' : kCp437[ch];
 }
 
+// Whether a text cell holding ch shows as a blank: the space, and 0 and 0xFF, which show as one.
+constexpr bool cp437_blank(unsigned char ch) {
+    return cp437_to_unicode(ch) == U' ';
+}
+
 // The character as UTF-8, appended to `out`, as cp437_to_unicode gives it.
 inline void append_cp437_utf8(std::string& out, unsigned char ch) {
     append_utf8(out, cp437_to_unicode(ch));

@@ -47,8 +47,6 @@ inline void sgr(std::string& out, std::string_view first, std::string_view secon
 
 inline constexpr const char* kReset = "\x1b[0m";
 inline constexpr const char* kEraseLine = "\x1b[2K"; // in the current background
-inline constexpr const char* kEraseToEnd = "\x1b[K";
-inline constexpr const char* kReverse = "\x1b[7m";
 // G0 as the DEC special graphics (line drawing) set, and back to ASCII.
 inline constexpr const char* kLineDrawing = "\x1b(0";
 inline constexpr const char* kAscii = "\x1b(B";

@@ -52,14 +52,7 @@ void Painter::paint(int x1, int y1, int x2, int y2, uint8_t color) {
 }
 
 void Painter::note(DrawOp::Kind kind, int x1, int y1, int x2, int y2, uint8_t color) {
-    DrawOp op;
-    op.kind = kind;
-    op.color = color;
-    op.x1 = x1;
-    op.y1 = y1;
-    op.x2 = x2;
-    op.y2 = y2;
-    f_.record.push_back(op);
+    f_.record.push_back(DrawOp{kind, color, 0, false, x1, y1, x2, y2, {}});
 }
 
 void Painter::fill_rect(int x1, int y1, int x2, int y2, uint8_t color) {
@@ -73,17 +66,16 @@ void Painter::fill_rect(int x1, int y1, int x2, int y2, uint8_t color) {
     note(DrawOp::fill, x1, y1, x2, y2, color);
 }
 
-void Painter::hline(int x1, int x2, int y, uint8_t color) {
-    int y1 = y, y2 = y;
+void Painter::line(int x1, int y1, int x2, int y2, uint8_t color) {
     if (!clip(x1, y1, x2, y2)) return;
     paint(x1, y1, x2, y2, color);
     note(DrawOp::line, x1, y1, x2, y2, color);
 }
+void Painter::hline(int x1, int x2, int y, uint8_t color) {
+    line(x1, y, x2, y, color);
+}
 void Painter::vline(int x, int y1, int y2, uint8_t color) {
-    int x1 = x, x2 = x;
-    if (!clip(x1, y1, x2, y2)) return;
-    paint(x1, y1, x2, y2, color);
-    note(DrawOp::line, x1, y1, x2, y2, color);
+    line(x, y1, x, y2, color);
 }
 
 void Painter::draw_rect(int x1, int y1, int x2, int y2, uint8_t color) {
@@ -118,11 +110,8 @@ void Painter::fill_pattern(int x1, int y1, int x2, int y2, uint8_t color,
         }
     }
     covered(x1, y1, x2, y2);
-    note(DrawOp::pattern, x1, y1, x2, y2, color);
-    DrawOp& op = f_.record.back();
-    op.bits = pattern;
-    op.has_background = background.has_value();
-    op.background = background.value_or(0);
+    f_.record.push_back(DrawOp{DrawOp::pattern, color, background.value_or(uint8_t{0}),
+                               background.has_value(), x1, y1, x2, y2, pattern});
 }
 
 void Painter::draw_text(int row, int col, std::string_view text, uint8_t fg, uint8_t bg) {

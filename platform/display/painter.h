@@ -49,6 +49,7 @@ class Painter {
     void covered(int x1, int y1, int x2, int y2); // drops text from cells a drawing touches
     void paint(int x1, int y1, int x2, int y2, uint8_t color); // clipped already
     void note(DrawOp::Kind kind, int x1, int y1, int x2, int y2, uint8_t color);
+    void line(int x1, int y1, int x2, int y2, uint8_t color); // one row or one column
     Frame& f_;
     int cx1_, cy1_, cx2_, cy2_;
 };

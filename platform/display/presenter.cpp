@@ -48,7 +48,7 @@ std::string plain_text(const Frame& frame) {
             const TextCell& cell = frame.cell(r, c);
             if (!cell.text) continue;
             any = true;
-            if (cell.ch != ' ' && cell.ch != 0 && cell.ch != 0xFF) last = c;
+            if (!cp437_blank(cell.ch)) last = c;
         }
         if (!any) continue;
         for (int c = 0; c <= last; ++c) {

@@ -123,11 +123,9 @@ class CellWriter {
     void text(const SymbolCell& c) {
         reverse(false);
         const uint8_t ch = c.ch;
-        if (ch == ' ' || ch == 0 || ch == 0xFF) return blank(c.bg);
+        if (cp437_blank(ch)) return blank(c.bg);
         colors(c.fg, c.bg);
-        if (utf8_ && ch >= 0x80)
-            symbol(kCp437[ch]);
-        else if (ch >= 0x20 && ch < 0x7F)
+        if (ch >= 0x20 && ch < 0x7F)
             ascii(static_cast<char>(ch));
         else if (utf8_)
             symbol(kCp437[ch]);
@@ -220,8 +218,7 @@ std::string encode_symbols(const Frame& f, const TerminalCaps& caps, const TermG
         while (end > 0) {
             const SymbolCell& c = g.at(r, fit.cols[end - 1]);
             const bool plain =
-                c.kind == SymbolCell::blank ||
-                (c.kind == SymbolCell::text && (c.ch == ' ' || c.ch == 0 || c.ch == 0xFF));
+                c.kind == SymbolCell::blank || (c.kind == SymbolCell::text && cp437_blank(c.ch));
             if (!plain || (color && c.bg != g.background)) break;
             --end;
         }

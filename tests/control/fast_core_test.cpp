@@ -257,7 +257,8 @@ TEST(Draws, JumpsAndBulkDrawsFollowTheGenerator) {
 TEST(Draws, CardAndBucketWithoutDivisionForEveryDraw) {
     for (int r = 0; r <= 32767; ++r) {
         const int quotient_card = r / 2521 + 1;
-        ASSERT_EQ(card_of(static_cast<uint16_t>(r)), quotient_card > 9 ? 10 : quotient_card) << r;
+        ASSERT_EQ(card_of_draw(static_cast<uint16_t>(r)), quotient_card > 9 ? 10 : quotient_card)
+            << r;
         ASSERT_EQ(bucket_of(static_cast<uint16_t>(r)) + 16, pool_bucket(static_cast<int16_t>(r)))
             << r;
     }

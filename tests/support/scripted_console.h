@@ -32,11 +32,6 @@ class ScriptedConsole {
 
     // Everything written so far, flushed first.
     std::string output() const { return backend_->output(); }
-    // Each write as the device got it, flushed first.
-    const std::vector<std::string>& writes() const {
-        pc::flush_output();
-        return backend_->writes;
-    }
     void clear_output() {
         pc::flush_output();
         backend_->writes.clear();
