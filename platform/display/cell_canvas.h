@@ -28,7 +28,6 @@ struct SymbolCell {
 
 struct CellGrid {
     int cols = 0, rows = 0;
-    uint8_t background = 0; // the screen's own colour, for whatever lies around it
     std::vector<SymbolCell> cells;
 
     const SymbolCell& at(int row, int col) const {

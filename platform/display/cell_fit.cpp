@@ -139,7 +139,7 @@ CellFit fit_cells(const CellGrid& g, int tc, int tr) {
               [&](int r) {
                   return std::all_of(
                       cells_of_row(r), cells_of_row(r) + g.cols,
-                      [&](const SymbolCell& x) { return blank_cell(x, g.background); });
+                      [&](const SymbolCell& x) { return blank_cell(x, kScreenBackground); });
               },
               [&](int r) { return row_spare(g, r); }};
     // Columns go only where they repeat their neighbour and hold no text, so every text stays
@@ -154,7 +154,7 @@ CellFit fit_cells(const CellGrid& g, int tc, int tr) {
               },
               [&](int c) {
                   for (int r = 0; r < g.rows; ++r)
-                      if (!blank_cell(g.at(r, c), g.background)) return false;
+                      if (!blank_cell(g.at(r, c), kScreenBackground)) return false;
                   return true;
               },
               [](int) { return false; }};

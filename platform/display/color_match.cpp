@@ -1,6 +1,7 @@
 #include "platform/display/color_match.h"
 
 #include <cmath>
+#include <utility>
 
 namespace pc {
 namespace {
@@ -78,39 +79,45 @@ double contrast_ratio(uint32_t a, uint32_t b) {
     return contrast_of(luminance(a), luminance(b));
 }
 
+namespace {
+// The SGR parameter of a standard 16-colour entry, as a foreground or a background.
+std::string ansi16(int standard, bool background) {
+    const int ansi = kPcToAnsi[static_cast<std::size_t>(standard & 7)];
+    return std::to_string(((standard & 8) != 0 ? 90 : 30) + (background ? 10 : 0) + ansi);
+}
+} // namespace
+
 std::string ansi16_fg(int pc_index) {
-    const int ansi = kPcToAnsi[static_cast<std::size_t>(pc_index & 7)];
-    return std::to_string(((pc_index & 8) != 0 ? 90 : 30) + ansi);
+    return ansi16(pc_index, false);
+}
+
+SgrColor sgr_color(uint32_t c, ColorDepth depth) {
+    switch (depth) {
+    case ColorDepth::truecolor: {
+        const std::string rgb =
+            std::to_string(red(c)) + ';' + std::to_string(green(c)) + ';' + std::to_string(blue(c));
+        return {"38;2;" + rgb, "48;2;" + rgb};
+    }
+    case ColorDepth::c256: {
+        const std::string n = std::to_string(nearest_256(c));
+        return {"38;5;" + n, "48;5;" + n};
+    }
+    case ColorDepth::c16: {
+        // The standard palette maps index for index, so dark and bright stay apart.
+        const int s = nearest_16(c);
+        return {ansi16(s, false), ansi16(s, true)};
+    }
+    case ColorDepth::none:
+        break;
+    }
+    return {};
 }
 
 TermPalette::TermPalette(const std::array<uint32_t, 16>& palette, ColorDepth depth) {
     for (std::size_t i = 0; i < 16; ++i) {
-        const uint32_t c = palette[i];
-        switch (depth) {
-        case ColorDepth::truecolor: {
-            const std::string rgb = std::to_string(red(c)) + ';' + std::to_string(green(c)) + ';' +
-                                    std::to_string(blue(c));
-            fg_[i] = "38;2;" + rgb;
-            bg_[i] = "48;2;" + rgb;
-            break;
-        }
-        case ColorDepth::c256: {
-            const std::string n = std::to_string(nearest_256(c));
-            fg_[i] = "38;5;" + n;
-            bg_[i] = "48;5;" + n;
-            break;
-        }
-        case ColorDepth::c16: {
-            // The standard palette maps index for index, so dark and bright stay apart.
-            const int s = nearest_16(c);
-            const int ansi = kPcToAnsi[static_cast<std::size_t>(s & 7)];
-            fg_[i] = std::to_string((s < 8 ? 30 : 90) + ansi);
-            bg_[i] = std::to_string((s < 8 ? 40 : 100) + ansi);
-            break;
-        }
-        case ColorDepth::none:
-            break;
-        }
+        SgrColor s = sgr_color(palette[i], depth);
+        fg_[i] = std::move(s.fg);
+        bg_[i] = std::move(s.bg);
     }
 }
 

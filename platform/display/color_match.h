@@ -24,8 +24,14 @@ double luminance(uint32_t c);
 double contrast_of(double la, double lb);
 double contrast_ratio(uint32_t a, uint32_t b);
 
-// The SGR parameters ("38;2;r;g;b", "38;5;n", "91", ...) that show each palette index as a
-// foreground and as a background at the given depth; empty at ColorDepth::none.
+// The SGR parameters ("38;2;r;g;b", "38;5;n", "91", ...) that show a colour as a foreground and
+// as a background at the given depth; empty at ColorDepth::none.
+struct SgrColor {
+    std::string fg, bg;
+};
+SgrColor sgr_color(uint32_t rgb, ColorDepth depth);
+
+// The same for each palette index.
 class TermPalette {
   public:
     TermPalette(const std::array<uint32_t, 16>& palette, ColorDepth depth);

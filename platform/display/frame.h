@@ -25,6 +25,10 @@ using FillPattern = std::array<uint8_t, 8>; // 8x8, one byte a pixel row, bit 7 
 // One drawing call as the painter was asked to make it, clipped, in pixels (both corners
 // included). The pixels stay the truth for pictures; the record lets a terminal draw what was
 // meant: an outline as box-drawing lines, a fill as a bar with its pattern.
+// The palette index of the screen's own colour: what lies around a picture, in symbols or as an
+// image, is shown in it.
+inline constexpr uint8_t kScreenBackground = 0;
+
 struct DrawOp {
     enum Kind : uint8_t {
         fill,    // a solid area

@@ -188,7 +188,7 @@ std::string encode_symbols(const Frame& f, const TerminalCaps& caps, const TermG
     const auto clear_row = [&](int y) {
         esc::move_to(w.out, y, 0);
         w.reverse(false);
-        w.colors(kKeep, g.background);
+        w.colors(kKeep, kScreenBackground);
         w.out += esc::kEraseLine; // in the screen's background, never the terminal's
     };
     if (!fit.fits) {
@@ -201,7 +201,7 @@ std::string encode_symbols(const Frame& f, const TerminalCaps& caps, const TermG
         for (int y = 0; y < tr; ++y)
             clear_row(y);
         esc::move_to(w.out, tr / 2, (tc - static_cast<int>(note.size())) / 2);
-        w.colors(7, g.background);
+        w.colors(7, kScreenBackground);
         for (char c : note)
             w.ascii(c);
         w.end();
@@ -219,7 +219,7 @@ std::string encode_symbols(const Frame& f, const TerminalCaps& caps, const TermG
             const SymbolCell& c = g.at(r, fit.cols[end - 1]);
             const bool plain =
                 c.kind == SymbolCell::blank || (c.kind == SymbolCell::text && cp437_blank(c.ch));
-            if (!plain || (color && c.bg != g.background)) break;
+            if (!plain || (color && c.bg != kScreenBackground)) break;
             --end;
         }
         if (end == 0) continue;

@@ -57,9 +57,9 @@ std::string encode_frame(const Frame& frame, const TerminalCaps& caps, const Ter
     } else {
         if (caps.pixels == PixelProtocol::kitty) out += esc::kKittyDeleteQuiet; // old frames go
         // Around the picture, the screen's own background colour, never the terminal's.
-        const TermPalette pal(frame.palette,
-                              caps.colors == ColorDepth::none ? ColorDepth::c256 : caps.colors);
-        esc::sgr(out, pal.bg(0));
+        esc::sgr(out, sgr_color(frame.palette[kScreenBackground],
+                                caps.colors == ColorDepth::none ? ColorDepth::c256 : caps.colors)
+                          .bg);
         for (int y = 0; y < g.rows; ++y) {
             esc::move_to(out, y, 0);
             out += esc::kEraseLine;
