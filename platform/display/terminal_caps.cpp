@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/console/console.h"
@@ -22,24 +23,27 @@ bool starts_with(const std::string& s, std::string_view p) {
 bool ends_with(const std::string& s, std::string_view p) {
     return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
 }
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
 
 ColorDepth color_depth(const std::string& term, std::string colorterm) {
     if (term.empty() || term == "dumb") return ColorDepth::none;
-    const bool names_colours = ends_with(term, "-256color") || ends_with(term, "-256colour") ||
-                               ends_with(term, "-16color") || ends_with(term, "-88color") ||
-                               ends_with(term, "-direct");
+    const bool direct = ends_with(term, "-direct");
+    const bool c256 = ends_with(term, "-256color") || ends_with(term, "-256colour");
+    const bool c16 = ends_with(term, "-16color") || ends_with(term, "-88color");
     // TERM says what the terminal is; COLORTERM, often inherited from an outer terminal (ssh,
     // su, a vt100 emulation inside a truecolor one), only says how many colours a colour
     // terminal takes. A terminal without colour stays without, whatever COLORTERM claims.
-    if (!names_colours &&
+    if (!(direct || c256 || c16) &&
         (ends_with(term, "-mono") || ends_with(term, "-m") || starts_with(term, "vt")))
         return ColorDepth::none;
-    std::transform(colorterm.begin(), colorterm.end(), colorterm.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (colorterm == "truecolor" || colorterm == "24bit" || ends_with(term, "-direct"))
-        return ColorDepth::truecolor;
-    if (ends_with(term, "-256color") || ends_with(term, "-256colour")) return ColorDepth::c256;
-    if (ends_with(term, "-16color") || ends_with(term, "-88color")) return ColorDepth::c16;
+    colorterm = lower(std::move(colorterm));
+    if (colorterm == "truecolor" || colorterm == "24bit" || direct) return ColorDepth::truecolor;
+    if (c256) return ColorDepth::c256;
+    if (c16) return ColorDepth::c16;
     for (std::string_view t : {"xterm", "alacritty", "foot", "kitty", "wezterm", "contour",
                                "ghostty", "mlterm", "iterm"})
         if (starts_with(term, t)) return ColorDepth::c256;
@@ -122,8 +126,7 @@ bool utf8_locale(const Environment& env) {
         name = value_of(env, var);
         if (!name.empty()) break;
     }
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    name = lower(std::move(name));
     const std::size_t dot = name.find('.');
     if (dot == std::string::npos) return false;
     std::string charset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
