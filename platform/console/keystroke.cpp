@@ -24,13 +24,6 @@ std::size_t utf8_length(uint8_t lead) {
     return 0;
 }
 
-bool is_final_byte(uint8_t b) {
-    return b >= 0x40 && b <= 0x7E;
-}
-bool is_parameter_byte(uint8_t b) { // parameter (0x30..0x3F) or intermediate (0x20..0x2F)
-    return b >= 0x20 && b <= 0x3F;
-}
-
 // Length of the control sequence whose parameters begin at `start`: up to and with its final
 // byte, or up to a byte that can be no part of it (the sequence is malformed and ends before
 // it). 0 while it may go on.
@@ -43,10 +36,10 @@ std::size_t control_sequence_length(std::string_view p, std::size_t start, bool 
     return final ? p.size() : 0;
 }
 
+// An escape that is not a control sequence's introducer.
 std::size_t escape_length(std::string_view p, bool final) {
     if (p.size() < 2) return final ? p.size() : 0;
     const uint8_t second = byte(p, 1);
-    if (second == '[') return control_sequence_length(p, 2, final);
     if (second == 'O') {
         if (p.size() >= 3) return 3;
         return final ? p.size() : 0;
@@ -59,11 +52,10 @@ std::size_t escape_length(std::string_view p, bool final) {
 
 std::size_t keystroke_length(std::string_view pending, bool final) {
     if (pending.empty()) return 0;
+    if (const std::size_t intro = csi_introducer_length(pending))
+        return control_sequence_length(pending, intro, final);
     const uint8_t lead = byte(pending, 0);
     if (lead == kEsc) return escape_length(pending, final);
-    if (lead == kCsi8) return control_sequence_length(pending, 1, final);
-    if (lead == 0xC2 && pending.size() >= 2 && byte(pending, 1) == kCsi8)
-        return control_sequence_length(pending, 2, final);
     const std::size_t want = utf8_length(lead);
     if (want == 0) return 1;
     for (std::size_t i = 1; i < want; ++i) {

@@ -17,6 +17,15 @@ std::size_t keystroke_length(std::string_view pending, bool final);
 // alone or UTF-8 encoded); 0 when it begins with none.
 std::size_t csi_introducer_length(std::string_view pending);
 
+// The bytes of a control sequence after its introducer: parameters and intermediates (0x20 to
+// 0x3F), then one final byte (0x40 to 0x7E).
+constexpr bool is_parameter_byte(unsigned char b) {
+    return b >= 0x20 && b <= 0x3F;
+}
+constexpr bool is_final_byte(unsigned char b) {
+    return b >= 0x40 && b <= 0x7E;
+}
+
 // Not a key but the terminal talking: an answer to one of our queries (device attributes
 // "CSI ? ... c" or "CSI > ... c", a window report such as the cell size "CSI 6 ; h ; w t"),
 // any other control sequence with a private parameter ("CSI ? ...", "CSI < ...": no keyboard

@@ -201,10 +201,10 @@ class TerminalBackend final : public ConsoleBackend {
                 if (b >= 0) {
                     if (!runaway) {
                         key.push_back(static_cast<char>(b));
-                    } else if (b < 0x20 || b > 0x3F) {
+                    } else if (!is_parameter_byte(static_cast<unsigned char>(b))) {
                         // The end of the runaway sequence: its final byte, or a byte that
                         // can be no part of it and stays for the next read.
-                        if (b >= 0x40 && b <= 0x7E)
+                        if (is_final_byte(static_cast<unsigned char>(b)))
                             key.push_back(static_cast<char>(b));
                         else
                             pending_.push_front(std::string(1, static_cast<char>(b)));
