@@ -56,8 +56,8 @@ void append_base64(std::string& out, const std::string& in) {
 
 std::string encode_png(const Frame& f, const ImageBox& box) {
     const int scale = box.scale, pad_x = box.x, pad_y = box.y;
-    if (f.width <= 0 || f.height <= 0 || scale < 1 || pad_x < 0 || pad_y < 0) return {};
-    const int w = f.width * scale + pad_x, h = std::max(f.height * scale + pad_y, box.height);
+    if (!box.usable(f)) return {};
+    const int w = box.image_width(f), h = box.image_height(f);
     const int picture_end = f.height * scale + pad_y;
     const std::size_t stride = static_cast<std::size_t>(w + 1) / 2 + 1; // filter byte first
     std::vector<uint8_t> raw(stride * static_cast<std::size_t>(h), 0);
@@ -131,9 +131,9 @@ std::string encode_iterm2(const Frame& f, const ImageBox& box) {
     std::string out = "\x1b]1337;File=inline=1;size=";
     append_int(out, static_cast<int>(png.size()));
     out += ";width=";
-    append_int(out, f.width * box.scale + box.x);
+    append_int(out, box.image_width(f));
     out += "px;height=";
-    append_int(out, std::max(f.height * box.scale + box.y, box.height));
+    append_int(out, box.image_height(f));
     out += "px;preserveAspectRatio=0:";
     append_base64(out, png);
     out += '\a';

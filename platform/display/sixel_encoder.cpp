@@ -29,8 +29,8 @@ void append_run(std::string& out, char ch, int n) {
 
 std::vector<uint8_t> scale_up(const Frame& f, const ImageBox& box) {
     const int scale = box.scale;
-    const std::size_t ow = static_cast<std::size_t>(f.width * scale + box.x);
-    const std::size_t oh = static_cast<std::size_t>(std::max(f.height * scale + box.y, box.height));
+    const auto ow = static_cast<std::size_t>(box.image_width(f));
+    const auto oh = static_cast<std::size_t>(box.image_height(f));
     std::vector<uint8_t> out(ow * oh, 0);
     for (int y = 0; y < f.height; ++y) {
         uint8_t* row = &out[(static_cast<std::size_t>(y * scale + box.y)) * ow];
@@ -43,9 +43,9 @@ std::vector<uint8_t> scale_up(const Frame& f, const ImageBox& box) {
 }
 
 std::string encode_sixel(const Frame& f, const ImageBox& box) {
-    if (box.scale < 1 || f.width <= 0 || f.height <= 0 || box.x < 0 || box.y < 0) return {};
-    const int ow = f.width * box.scale + box.x;
-    const int oh = std::max(f.height * box.scale + box.y, box.height);
+    if (!box.usable(f)) return {};
+    const int ow = box.image_width(f);
+    const int oh = box.image_height(f);
     const bool plain = box.scale == 1 && box.x == 0 && oh == f.height;
     const std::vector<uint8_t> scaled = plain ? std::vector<uint8_t>() : scale_up(f, box);
     const uint8_t* px = scaled.empty() ? f.pixels.data() : scaled.data();

@@ -1,5 +1,6 @@
 #pragma once
 // The pieces behind encode_frame, open to tests and benchmarks.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,13 @@ struct ImageBox {
     int scale = 1;
     int x = 0, y = 0;
     int height = 0;
+
+    // The image's size for a frame, and whether the box can hold one at all.
+    int image_width(const Frame& f) const { return f.width * scale + x; }
+    int image_height(const Frame& f) const { return std::max(f.height * scale + y, height); }
+    bool usable(const Frame& f) const {
+        return scale >= 1 && f.width > 0 && f.height > 0 && x >= 0 && y >= 0;
+    }
 };
 std::vector<uint8_t> scale_up(const Frame& frame, const ImageBox& box);
 
