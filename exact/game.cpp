@@ -36,6 +36,24 @@ constexpr State start_of(int card) {
 
 using Outcomes = std::array<double, 23>;
 
+// Values by state, each worked out once: `make` runs the first time a state is asked for.
+template <class T> class StateMemo {
+  public:
+    template <class Make> T get(State s, Make make) {
+        const auto t = static_cast<std::size_t>(s.total);
+        const auto k = static_cast<std::size_t>(s.soft);
+        if (done_[t][k]) return value_[t][k];
+        const T v = make();
+        done_[t][k] = true;
+        value_[t][k] = v;
+        return v;
+    }
+
+  private:
+    std::array<std::array<T, 2>, 22> value_{};
+    std::array<std::array<bool, 2>, 22> done_{};
+};
+
 bool dealer_stands(State s, bool h17) {
     if (s.total > 21) return true;
     if (s.total == rules::kDealerStands && s.soft > 0) return !h17;
@@ -45,26 +63,23 @@ bool dealer_stands(State s, bool h17) {
 // The dealer's final totals from a state, by the dealer's rule.
 struct DealerPlay {
     const Rules& r;
-    std::array<std::array<Outcomes, 2>, 22> memo{};
-    std::array<std::array<bool, 2>, 22> done{};
+    StateMemo<Outcomes> memo{};
 
     Outcomes from(State s) {
-        Outcomes out{};
         if (dealer_stands(s, r.h17)) {
+            Outcomes out{};
             out[s.total > 21 ? kBustIndex : static_cast<std::size_t>(s.total)] = 1.0;
             return out;
         }
-        const auto t = static_cast<std::size_t>(s.total);
-        const auto k = static_cast<std::size_t>(s.soft);
-        if (done[t][k]) return memo[t][k];
-        for (int c = 1; c <= 10; ++c) {
-            const Outcomes o = from(next(s, c));
-            for (std::size_t i = 17; i <= kBustIndex; ++i)
-                out[i] += r.odds[static_cast<std::size_t>(c)] * o[i];
-        }
-        done[t][k] = true;
-        memo[t][k] = out;
-        return out;
+        return memo.get(s, [&] {
+            Outcomes out{};
+            for (int c = 1; c <= 10; ++c) {
+                const Outcomes o = from(next(s, c));
+                for (std::size_t i = 17; i <= kBustIndex; ++i)
+                    out[i] += r.odds[static_cast<std::size_t>(c)] * o[i];
+            }
+            return out;
+        });
     }
 };
 
@@ -101,26 +116,24 @@ class Table {
     double stand(State s) const {
         return s.total > 21 ? -1.0 : stand_[static_cast<std::size_t>(s.total)];
     }
-    // One card, then stand: a double's value per unit staked.
-    double one_card(State s) const {
+    // The value of one more card onto `s`, over the cards 1 to 10 in turn: f of the hand it
+    // makes, weighted by the card's odds.
+    template <class F> double next_card(State s, F f) const {
         double v = 0.0;
         for (int c = 1; c <= 10; ++c)
-            v += p(c) * stand(next(s, c));
+            v += p(c) * f(next(s, c));
         return v;
+    }
+
+    // One card, then stand: a double's value per unit staked.
+    double one_card(State s) const {
+        return next_card(s, [&](State n) { return stand(n); });
     }
 
     // Hit, then the better of hitting and standing each time.
     double hit(State s) {
         if (s.total > 21) return -1.0;
-        const auto t = static_cast<std::size_t>(s.total);
-        const auto k = static_cast<std::size_t>(s.soft);
-        if (hit_done_[t][k]) return hit_[t][k];
-        double v = 0.0;
-        for (int c = 1; c <= 10; ++c)
-            v += p(c) * best(next(s, c));
-        hit_done_[t][k] = true;
-        hit_[t][k] = v;
-        return v;
+        return hit_.get(s, [&] { return next_card(s, [&](State n) { return best(n); }); });
     }
     double best(State s) {
         if (s.total > 21) return -1.0;
@@ -131,15 +144,7 @@ class Table {
     double drawing_rule(State s) {
         if (s.total > 21) return -1.0;
         if (!rules::player_draws(s.total, s.soft, up_)) return stand(s);
-        const auto t = static_cast<std::size_t>(s.total);
-        const auto k = static_cast<std::size_t>(s.soft);
-        if (rule_done_[t][k]) return rule_[t][k];
-        double v = 0.0;
-        for (int c = 1; c <= 10; ++c)
-            v += p(c) * drawing_rule(next(s, c));
-        rule_done_[t][k] = true;
-        rule_[t][k] = v;
-        return v;
+        return rule_.get(s, [&] { return next_card(s, [&](State n) { return drawing_rule(n); }); });
     }
 
     // A split pair of `card`s, both hands together, per unit of the first stake.
@@ -197,8 +202,7 @@ class Table {
     double b_ = 0.0;
     Outcomes meet_{};
     std::array<double, 22> stand_{};
-    std::array<std::array<double, 2>, 22> hit_{}, rule_{};
-    std::array<std::array<bool, 2>, 22> hit_done_{}, rule_done_{};
+    StateMemo<double> hit_, rule_;
 };
 
 State two_cards(const Hand& h) {
@@ -259,21 +263,12 @@ Action simple_table(State s, int up, bool can_double) {
 // The table's value from a state once its first decision is behind.
 struct SimplePlay {
     Table& t;
-    std::array<std::array<double, 2>, 22> memo{};
-    std::array<std::array<bool, 2>, 22> done{};
+    StateMemo<double> memo{};
 
     double on(State s) {
         if (s.total > 21) return -1.0;
         if (simple_table(s, t.upcard(), false) == kStand) return t.stand(s);
-        const auto i = static_cast<std::size_t>(s.total);
-        const auto k = static_cast<std::size_t>(s.soft);
-        if (done[i][k]) return memo[i][k];
-        double v = 0.0;
-        for (int c = 1; c <= 10; ++c)
-            v += t.p(c) * on(next(s, c));
-        done[i][k] = true;
-        memo[i][k] = v;
-        return v;
+        return memo.get(s, [&] { return t.next_card(s, [&](State n) { return on(n); }); });
     }
     double first(State s, bool can_double) {
         switch (simple_table(s, t.upcard(), can_double)) {
@@ -281,22 +276,16 @@ struct SimplePlay {
             return 2.0 * t.one_card(s);
         case kStand:
             return t.stand(s);
-        default: {
-            double v = 0.0;
-            for (int c = 1; c <= 10; ++c)
-                v += t.p(c) * on(next(s, c));
-            return v;
-        }
+        default:
+            return t.next_card(s, [&](State n) { return on(n); });
         }
     }
     double hand(int c1, int c2) {
         const bool splits = c1 == c2 && (c1 == 1 || c1 == 7 || c1 == 8);
         if (!splits) return first(next(start_of(c1), c2), true);
         if (c1 == 1) return 2.0 * t.one_card(start_of(1));
-        double v = 0.0;
-        for (int c = 1; c <= 10; ++c)
-            v += t.p(c) * first(next(start_of(c1), c), t.rules_used().das);
-        return 2.0 * v;
+        const bool das = t.rules_used().das;
+        return 2.0 * t.next_card(start_of(c1), [&](State n) { return first(n, das); });
     }
 };
 

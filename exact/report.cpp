@@ -52,6 +52,11 @@ std::string hand_name(const Hand& h) {
     return "hard " + std::to_string(total);
 }
 
+// How far the runs' mean of an action lies from its exact value as the program counts.
+double bias(const Summary& runs, const PositionValues& v, Action a) {
+    return runs.mean - v.as_counted[a];
+}
+
 // Whether the runs rank an action against standing as the exact values do.
 int ranked_as_exact(const PositionValues& v, const Summary& s, Action a, int runs) {
     const bool above = v.as_counted[a] > v.as_counted[kStand];
@@ -84,7 +89,7 @@ std::string position_text(const Rules& rules, const Hand& hand, const PositionVa
         if (n > 0) {
             const Summary s = summarize(runs, act);
             out += rpad(fixed(s.mean), 14) + rpad(fixed(s.sd), 8) +
-                   rpad(signed_fixed(s.mean - v.as_counted[act]), 9);
+                   rpad(signed_fixed(bias(s, v, act)), 9);
             const std::string ranked =
                 act == kStand
                     ? "-"
@@ -115,8 +120,7 @@ std::string position_csv(const Rules& rules, const Hand& hand, const PositionVal
                ",";
         if (n > 0) {
             const Summary s = summarize(runs, act);
-            out += fixed(s.mean, 6) + "," + fixed(s.sd, 6) + "," +
-                   fixed(s.mean - v.as_counted[act], 6) + ",";
+            out += fixed(s.mean, 6) + "," + fixed(s.sd, 6) + "," + fixed(bias(s, v, act), 6) + ",";
             out += act == kStand ? "" : std::to_string(ranked_as_exact(v, s, act, n));
         } else {
             out += ",,,";
@@ -146,7 +150,7 @@ std::string position_json(const Rules& rules, const Hand& hand, const PositionVa
         if (n > 0) {
             const Summary s = summarize(runs, act);
             out += ", \"mean\": " + fixed(s.mean, 6) + ", \"sd\": " + fixed(s.sd, 6) +
-                   ", \"bias\": " + fixed(s.mean - v.as_counted[act], 6);
+                   ", \"bias\": " + fixed(bias(s, v, act), 6);
             if (act != kStand)
                 out += ", \"ranked_as_exact\": " + std::to_string(ranked_as_exact(v, s, act, n));
         }
@@ -265,7 +269,7 @@ std::string card_json(const Rules& rules, const StrategyCard& card) {
 struct Pair {
     const AuditPosition* p;
     Action a;
-    double bias() const { return p->runs[a].mean - p->exact.as_counted[a]; }
+    double bias() const { return exact::bias(p->runs[a], p->exact, a); }
 };
 
 struct Figures {
@@ -294,7 +298,7 @@ Figures figures(const Audit& audit) {
         f.mean_best += p.mean_pick == p.exact.best;
         f.mean_counted += p.mean_pick == p.counted_best;
         f.loss += p.one_run_loss;
-        stand_abs += std::fabs(p.runs[kStand].mean - p.exact.as_counted[kStand]);
+        stand_abs += std::fabs(bias(p.runs[kStand], p.exact, kStand));
         for (int a = kHit; a < kActions; ++a)
             if (p.exact.offered[static_cast<std::size_t>(a)])
                 f.paired.push_back({&p, static_cast<Action>(a)});
@@ -385,7 +389,7 @@ std::string audit_text(const Rules& rules, const Audit& audit) {
             out += pad(p.label, 15) + pad(kActionNames[a], 7) +
                    rpad(fixed(p.exact.as_counted[act]), 11) + rpad(fixed(p.runs[act].mean), 8) +
                    rpad(fixed(p.runs[act].sd), 8) +
-                   rpad(signed_fixed(p.runs[act].mean - p.exact.as_counted[act]), 9) +
+                   rpad(signed_fixed(bias(p.runs[act], p.exact, act)), 9) +
                    rpad(fixed(p.exact.best_play[act]), 11);
             if (a == 0)
                 out += "  " + pad(kActionNames[p.exact.best], 6) +
@@ -408,7 +412,7 @@ std::string audit_csv(const Rules& rules, const Audit& audit) {
             out += quoted(p.label) + "," + kActionNames[a] + "," +
                    fixed(p.exact.as_counted[act], 6) + "," + std::to_string(audit.runs) + "," +
                    fixed(p.runs[act].mean, 6) + "," + fixed(p.runs[act].sd, 6) + "," +
-                   fixed(p.runs[act].mean - p.exact.as_counted[act], 6) + "," +
+                   fixed(bias(p.runs[act], p.exact, act), 6) + "," +
                    fixed(p.exact.best_play[act], 6) + "," + kActionNames[p.exact.best] + "," +
                    std::to_string(p.one_run_best) + "\n";
         }
@@ -443,7 +447,7 @@ std::string audit_json(const Rules& rules, const Audit& audit) {
                    ", \"as_counted\": " + fixed(p.exact.as_counted[act], 6) +
                    ", \"mean\": " + fixed(p.runs[act].mean, 6) +
                    ", \"sd\": " + fixed(p.runs[act].sd, 6) +
-                   ", \"bias\": " + fixed(p.runs[act].mean - p.exact.as_counted[act], 6) +
+                   ", \"bias\": " + fixed(bias(p.runs[act], p.exact, act), 6) +
                    ", \"best_play\": " + fixed(p.exact.best_play[act], 6) + "}";
         }
     out += "\n ]}\n";
