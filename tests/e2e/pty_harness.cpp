@@ -512,12 +512,14 @@ struct termios PtySession::tty_settings() const {
 }
 
 PipeRun run_piped(std::string_view input, std::vector<std::string> env, milliseconds timeout,
-                  const std::string& binary) {
+                  const std::string& binary, const std::vector<std::string>& args) {
     ::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
-    Argv argv({binary});
+    std::vector<std::string> words = {binary};
+    words.insert(words.end(), args.begin(), args.end());
+    Argv argv(std::move(words));
     Argv envp(std::move(env));
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");

@@ -154,7 +154,7 @@ class PtySession {
 };
 
 // The program on pipes: all of `input` on standard input (closed after it), standard output
-// and standard error captured.
+// and standard error captured; `args` come after argv[0].
 struct PipeRun {
     std::string out;
     std::string err;
@@ -164,7 +164,8 @@ struct PipeRun {
 PipeRun run_piped(std::string_view input,
                   std::vector<std::string> env = {"TERM=dumb", "LANG=C.UTF-8"},
                   std::chrono::milliseconds timeout = std::chrono::seconds(30),
-                  const std::string& binary = program_path());
+                  const std::string& binary = program_path(),
+                  const std::vector<std::string>& args = {});
 
 // True when the needles occur in `haystack` in this order, each after the end of the last.
 // On failure `why` says which one was not found and from where.
