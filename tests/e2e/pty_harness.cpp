@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -601,6 +602,18 @@ bool contains_in_order(std::string_view haystack, const std::vector<std::string>
         from = at + n.size();
     }
     return true;
+}
+
+bool row_has_whole(const PtySession& s, const std::string& line) {
+    for (int r = 0; r < s.rows(); ++r) {
+        const std::string row = s.row_text(r, false);
+        const std::size_t at = row.find(line);
+        if (at != std::string::npos &&
+            (at + line.size() == row.size() ||
+             !std::isdigit(static_cast<unsigned char>(row[at + line.size()]))))
+            return true;
+    }
+    return false;
 }
 
 struct termios user_tty_settings() {

@@ -172,6 +172,10 @@ PipeRun run_piped(std::string_view input,
 bool contains_in_order(std::string_view haystack, const std::vector<std::string>& needles,
                        std::string* why = nullptr);
 
+// `line` stands on some row of the screen as a whole: no digit follows it, so "10" is not
+// found in "100".
+bool row_has_whole(const PtySession& s, const std::string& line);
+
 // The user's terminal settings for a test: the pty's defaults with marks of the user's own (an
 // erase key of ^H, no ECHOCTL, an unusual speed, Ctrl-S and Ctrl-Q for flow control), so that
 // settings put back from anywhere but the saved copy would show.
