@@ -11,6 +11,7 @@
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -80,10 +81,7 @@ ExitStatus decode(int st) {
 }
 
 char process_state(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    const std::size_t p = s.rfind(')');
-    return p == std::string::npos || p + 2 >= s.size() ? '?' : s[p + 2];
+    return proc_info(pid).state;
 }
 
 std::string cell_text(const VTermScreenCell& c) {
@@ -602,6 +600,19 @@ bool contains_in_order(std::string_view haystack, const std::vector<std::string>
         from = at + n.size();
     }
     return true;
+}
+
+ProcInfo proc_info(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    const std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ProcInfo p;
+    // The name stands in parentheses and may hold any character, ')' and spaces among them.
+    const std::size_t open = s.find('('), close = s.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 >= s.size()) return p;
+    p.comm = s.substr(open + 1, close - open - 1);
+    std::istringstream rest(s.substr(close + 2));
+    rest >> p.state >> p.ppid;
+    return p;
 }
 
 bool row_has_whole(const PtySession& s, const std::string& line) {

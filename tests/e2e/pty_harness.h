@@ -172,6 +172,14 @@ PipeRun run_piped(std::string_view input,
 bool contains_in_order(std::string_view haystack, const std::vector<std::string>& needles,
                        std::string* why = nullptr);
 
+// A process's state letter, its parent and its name, from /proc; state '?' once it is gone.
+struct ProcInfo {
+    char state = '?';
+    pid_t ppid = -1;
+    std::string comm;
+};
+ProcInfo proc_info(pid_t pid);
+
 // `line` stands on some row of the screen as a whole: no digit follows it, so "10" is not
 // found in "100".
 bool row_has_whole(const PtySession& s, const std::string& line);
