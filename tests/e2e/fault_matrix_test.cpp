@@ -281,8 +281,6 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWait, FaultMatrix, testing::ValuesIn(all_cases()), case_name);
 
-} // namespace
-
 // ---- every signal that ends a program ---------------------------------------------------------
 
 struct EndingSignal {
@@ -663,3 +661,5 @@ TEST_P(ResizeStorms, KeysComeFirstAndTheFrameFollowsTheSettledSize) {
 const StormSize kStormSizes[] = {{"At80x24", 80, 24}, {"At1000x1000", 1000, 1000}};
 INSTANTIATE_TEST_SUITE_P(OneThousandASecond, ResizeStorms, testing::ValuesIn(kStormSizes),
                          [](const testing::TestParamInfo<StormSize>& i) { return i.param.name; });
+
+} // namespace
