@@ -5,7 +5,6 @@
 // for a control code, and every read-out must carry what the number reads made of the input.
 // In the sanitizer build the program under test is the sanitized one; a finding ends it with a
 // report and a failing status, which every case here checks for.
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -126,17 +125,8 @@ void expect_normal_end(PtySession& s) {
 void expect_readout_on_screen(PtySession& s, int upcard, int card1, int card2) {
     ASSERT_TRUE(s.wait_for_text(kChart)) << s.screen_text();
     ASSERT_TRUE(s.wait_for_key_wait());
-    for (const std::string& line : readout_lines(upcard, card1, card2)) {
-        bool found = false; // the whole number: no digit after it
-        for (int r = 0; r < s.rows() && !found; ++r) {
-            const std::string row = s.row_text(r, false);
-            const std::size_t at = row.find(line);
-            found = at != std::string::npos &&
-                    (at + line.size() == row.size() ||
-                     !std::isdigit(static_cast<unsigned char>(row[at + line.size()])));
-        }
-        EXPECT_TRUE(found) << line << "\n" << s.screen_text();
-    }
+    for (const std::string& line : readout_lines(upcard, card1, card2))
+        EXPECT_TRUE(tm_e2e::row_has_whole(s, line)) << line << "\n" << s.screen_text();
 }
 
 // ---- numbers on a terminal ------------------------------------------------------------------

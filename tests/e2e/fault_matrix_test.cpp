@@ -26,6 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using tm_e2e::expect_same_tty_settings;
+using tm_e2e::proc_info;
+using tm_e2e::ProcInfo;
 using tm_e2e::PtySession;
 using tm_e2e::user_tty_settings;
 
@@ -279,8 +281,6 @@ TEST_P(FaultMatrix, EndsCleanlyOrGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWait, FaultMatrix, testing::ValuesIn(all_cases()), case_name);
 
-} // namespace
-
 // ---- every signal that ends a program ---------------------------------------------------------
 
 struct EndingSignal {
@@ -383,25 +383,6 @@ TEST(OutOfMemory, EndsWithOneLineTheTerminalRestoredAndStatusOne) {
 }
 
 // ---- from a job-control shell -----------------------------------------------------------------
-
-// A process's state letter, its parent and its name, from /proc; state '?' once it is gone.
-struct ProcInfo {
-    char state = '?';
-    pid_t ppid = -1;
-    std::string comm;
-};
-ProcInfo proc_info(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(f, line);
-    ProcInfo p;
-    const std::size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) return p;
-    p.comm = line.substr(open + 1, close - open - 1);
-    std::istringstream rest(line.substr(close + 2));
-    rest >> p.state >> p.ppid;
-    return p;
-}
 
 // The child of `parent` called `comm`, or -1.
 pid_t child_named(pid_t parent, const std::string& comm) {
@@ -680,3 +661,5 @@ TEST_P(ResizeStorms, KeysComeFirstAndTheFrameFollowsTheSettledSize) {
 const StormSize kStormSizes[] = {{"At80x24", 80, 24}, {"At1000x1000", 1000, 1000}};
 INSTANTIATE_TEST_SUITE_P(OneThousandASecond, ResizeStorms, testing::ValuesIn(kStormSizes),
                          [](const testing::TestParamInfo<StormSize>& i) { return i.param.name; });
+
+} // namespace

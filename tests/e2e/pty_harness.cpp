@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <poll.h>
 #include <pty.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -79,10 +81,7 @@ ExitStatus decode(int st) {
 }
 
 char process_state(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    const std::size_t p = s.rfind(')');
-    return p == std::string::npos || p + 2 >= s.size() ? '?' : s[p + 2];
+    return proc_info(pid).state;
 }
 
 std::string cell_text(const VTermScreenCell& c) {
@@ -512,12 +511,14 @@ struct termios PtySession::tty_settings() const {
 }
 
 PipeRun run_piped(std::string_view input, std::vector<std::string> env, milliseconds timeout,
-                  const std::string& binary) {
+                  const std::string& binary, const std::vector<std::string>& args) {
     ::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
         throw std::runtime_error("pipe failed");
-    Argv argv({binary});
+    std::vector<std::string> words = {binary};
+    words.insert(words.end(), args.begin(), args.end());
+    Argv argv(std::move(words));
     Argv envp(std::move(env));
     const pid_t pid = ::fork();
     if (pid < 0) throw std::runtime_error("fork failed");
@@ -599,6 +600,31 @@ bool contains_in_order(std::string_view haystack, const std::vector<std::string>
         from = at + n.size();
     }
     return true;
+}
+
+ProcInfo proc_info(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    const std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    ProcInfo p;
+    // The name stands in parentheses and may hold any character, ')' and spaces among them.
+    const std::size_t open = s.find('('), close = s.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 2 >= s.size()) return p;
+    p.comm = s.substr(open + 1, close - open - 1);
+    std::istringstream rest(s.substr(close + 2));
+    rest >> p.state >> p.ppid;
+    return p;
+}
+
+bool row_has_whole(const PtySession& s, const std::string& line) {
+    for (int r = 0; r < s.rows(); ++r) {
+        const std::string row = s.row_text(r, false);
+        const std::size_t at = row.find(line);
+        if (at != std::string::npos &&
+            (at + line.size() == row.size() ||
+             !std::isdigit(static_cast<unsigned char>(row[at + line.size()]))))
+            return true;
+    }
+    return false;
 }
 
 struct termios user_tty_settings() {

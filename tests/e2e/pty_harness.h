@@ -154,7 +154,7 @@ class PtySession {
 };
 
 // The program on pipes: all of `input` on standard input (closed after it), standard output
-// and standard error captured.
+// and standard error captured; `args` come after argv[0].
 struct PipeRun {
     std::string out;
     std::string err;
@@ -164,12 +164,25 @@ struct PipeRun {
 PipeRun run_piped(std::string_view input,
                   std::vector<std::string> env = {"TERM=dumb", "LANG=C.UTF-8"},
                   std::chrono::milliseconds timeout = std::chrono::seconds(30),
-                  const std::string& binary = program_path());
+                  const std::string& binary = program_path(),
+                  const std::vector<std::string>& args = {});
 
 // True when the needles occur in `haystack` in this order, each after the end of the last.
 // On failure `why` says which one was not found and from where.
 bool contains_in_order(std::string_view haystack, const std::vector<std::string>& needles,
                        std::string* why = nullptr);
+
+// A process's state letter, its parent and its name, from /proc; state '?' once it is gone.
+struct ProcInfo {
+    char state = '?';
+    pid_t ppid = -1;
+    std::string comm;
+};
+ProcInfo proc_info(pid_t pid);
+
+// `line` stands on some row of the screen as a whole: no digit follows it, so "10" is not
+// found in "100".
+bool row_has_whole(const PtySession& s, const std::string& line);
 
 // The user's terminal settings for a test: the pty's defaults with marks of the user's own (an
 // erase key of ^H, no ECHOCTL, an unusual speed, Ctrl-S and Ctrl-Q for flow control), so that

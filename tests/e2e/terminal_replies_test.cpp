@@ -4,7 +4,6 @@
 // taken for typed keys: the title waits for a key, and the run reads exactly the typed position.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <chrono>
 #include <map>
 #include <string>
@@ -21,6 +20,7 @@ using tm_e2e::kAction;
 using tm_e2e::kChart;
 using tm_e2e::kFirst;
 using tm_e2e::PtySession;
+using tm_e2e::row_has_whole;
 
 const std::string kAskAttributes = "\x1b[c";
 const std::string kAskCellSize = "\x1b[16t";
@@ -107,18 +107,6 @@ std::string last_image(const std::string& raw) {
     if (at == std::string::npos) return {};
     const std::size_t end = raw.find("\x1b\\", at);
     return end == std::string::npos ? std::string() : raw.substr(at, end + 2 - at);
-}
-
-bool row_has_whole(const PtySession& s, const std::string& line) {
-    for (int r = 0; r < s.rows(); ++r) {
-        const std::string row = s.row_text(r, false);
-        const std::size_t at = row.find(line);
-        if (at != std::string::npos &&
-            (at + line.size() == row.size() ||
-             !std::isdigit(static_cast<unsigned char>(row[at + line.size()]))))
-            return true;
-    }
-    return false;
 }
 
 struct Outcome {
