@@ -603,8 +603,11 @@ bool contains_in_order(std::string_view haystack, const std::vector<std::string>
 }
 
 ProcInfo proc_info(pid_t pid) {
+    // Read by getline, which takes a read error (the process gone between the open and the
+    // read: ESRCH) as the end of the file; reading the buffer straight would throw it.
     std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    const std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string s;
+    std::getline(f, s);
     ProcInfo p;
     // The name stands in parentheses and may hold any character, ')' and spaces among them.
     const std::size_t open = s.find('('), close = s.rfind(')');
