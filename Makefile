@@ -16,7 +16,7 @@ deps-package:
 # Configuring again is quick and picks up libraries installed since the last time.
 build: deps-run
 	cmake --preset default >/dev/null
-	cmake --build --preset default --target tallymoor tallymoor-exact -j $(JOBS)
+	cmake --build --preset default --target tallymoor tallymoor-exact tallymoor-drill -j $(JOBS)
 
 run: build
 	./build/tallymoor

@@ -6,7 +6,7 @@
 #   scripts/setup-deps.sh package   what building the program needs, plus the Debian package tools
 set -euo pipefail
 
-run_pkgs=(g++ make cmake pkg-config gzip libchafa-dev libglib2.0-dev zlib1g-dev console-setup-linux)
+run_pkgs=(g++ make cmake pkg-config gzip libchafa-dev libglib2.0-dev zlib1g-dev libsqlite3-dev console-setup-linux)
 test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev libpng-dev clang-format chafa)
 test_pkgs+=(mandoc groff-base) # the manual pages' checks
 # The real-terminal rig (tests/terminals) and tools/terminal-shots: an X server, the terminals,

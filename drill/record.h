@@ -1,0 +1,62 @@
+#pragma once
+// The learner's record: every answer of every drill, kept in an SQLite database as it is given.
+//
+// One file per learner, by default $XDG_STATE_HOME/tallymoor/drill.sqlite3 (~/.local/state/...
+// where XDG_STATE_HOME is unset or not an absolute path). The file is ours only when it carries
+// our application id; a file that is not ours, or is damaged, is reported and never written to.
+// Every answer is committed on its own before the answer screen shows it, in WAL mode, so that a
+// session killed at any moment loses at most the answer being typed and two sessions at once
+// both keep every answer.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tallymoor::drill {
+
+struct Answer {
+    std::int64_t time = 0;                // when it was given: seconds since the epoch, UTC
+    std::int64_t session = 0;             // the session it was given in (begin_session)
+    std::string rules;                    // the rules' line, as exact::describe() gives it
+    int card1 = 0, card2 = 0, upcard = 0; // 1 (an ace) .. 10
+    char answer = 's';                    // 'h', 's', 'd', 'p', 'r'
+    char best = 's';                      // the best action for the position, same letters
+    double cost = 0.0; // value of the best less value of the answer, in units of the stake (>= 0)
+};
+
+// Where the record is kept when --db is not given: from the environment, as above. Empty with
+// `error` set where neither XDG_STATE_HOME nor HOME gives a place.
+std::string default_record_path(std::string& error);
+
+class Record {
+  public:
+    // Opens the record at `path`, creating it (and its folder) where there is none, upgrading
+    // an older schema of ours in place. Empty, with `error` a sentence that names the file, where
+    // it cannot be opened, is not ours, is damaged or is read-only (a record that cannot take an
+    // answer is no use to a drill); the file is left exactly as it was.
+    static std::unique_ptr<Record> open(const std::string& path, std::string& error);
+    // For --stats, --card, --csv and --json: the same checks, but a read-only file is fine and
+    // nothing is created where there is no file (`error` says so).
+    static std::unique_ptr<Record> open_to_read(const std::string& path, std::string& error);
+    ~Record();
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+
+    // A new session of drills under `rules`, its id into `id`. Empty where it is stored, else
+    // the reason (a full disk, a lost file) in a sentence.
+    std::optional<std::string> begin_session(std::int64_t time, const std::string& rules,
+                                             std::int64_t& id);
+    // One answer, committed before it returns. Empty where it is stored, else the reason.
+    std::optional<std::string> add(const Answer& answer);
+    // Every answer given under `rules`, oldest first.
+    std::vector<Answer> answers(const std::string& rules) const;
+
+    struct Impl;
+
+  private:
+    explicit Record(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace tallymoor::drill
