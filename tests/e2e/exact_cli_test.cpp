@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "version.h"
 
 namespace {
 
@@ -62,24 +63,30 @@ TEST(ExactCli, BadInputIsSaidOnStandardErrorWithStatusTwoAndNothingElse) {
     const Case cases[] = {
         {{"12", "6", "10"}, "'12' is not a card"},
         {{"0", "6", "10"}, "'0' is not a card"},
-        {{"-3", "6", "10"}, "'-3' is not a card"},
+        {{"-3", "6", "10"}, "invalid option -- '3'"},
         {{"10", "K", "10"}, "'K' is not a card"},
         {{"10", "6"}, "the dealer's upcard is missing"},
         {{"10"}, "upcard are missing"},
         {{}, "no position"},
         {{"10", "6", "10", "4"}, "too many cards"},
-        {{"--bogus", "10", "6", "10"}, "unknown option '--bogus'"},
+        {{"--bogus", "10", "6", "10"}, "unrecognized option '--bogus'"},
+        {{"--d", "6", "10", "6", "10"},
+         "option '--d' is ambiguous; possibilities: '--das' '--decks' '--double'"},
         {{"--runs", "many", "10", "6", "10"}, "'many' is no number of runs"},
-        {{"10", "6", "10", "--runs"}, "'--runs' needs a number"},
+        {{"10", "6", "10", "--runs"}, "option '--runs' requires an argument"},
         {{"--bj", "6-5", "--card"}, "'6-5' is no blackjack payout"},
         {{"--card", "--csv", "--json"}, "--csv and --json"},
-        {{"--card", "10", "6", "10"}, "no cards are taken"},
+        {{"--card", "10", "6", "10"}, "no cards are taken with --card"},
+        {{"--png", "F", "10", "6", "10"}, "--png draws the whole card, not one position"},
+        {{"--card", "--runs", "5"}, "--runs does not go with --card"},
+        {{"--decks", "6", "--eor", "--runs", "5", "10", "6", "10"},
+         "--runs does not go with --eor"},
         {{"--audit", "--h17"}, "do not go with --audit"},
-        {{"--h17=yes", "--card"}, "takes no value"},
+        {{"--h17=yes", "--card"}, "option '--h17' doesn't allow an argument"},
         {{"--card", "--png", "-", "--json"}, "--csv and --json do not go with it"},
         // What the user typed comes back with its control bytes escaped, never as they are.
         {{"\x1b[2J", "6", "10"}, "'\\e[2J' is not a card"},
-        {{"--bogus\x1b]0;x\x07"}, "unknown option '--bogus\\e]0;x\\x07'"},
+        {{"--bogus\x1b]0;x\x07"}, "unrecognized option '--bogus\\e]0;x\\x07'"},
         {{"--runs", "1\r\n\t\x7f", "10", "6", "10"}, "'1\\r\\n\\t\\x7f' is no number of runs"},
         {{"--bj",
           "\xc2\x9b"
@@ -90,13 +97,13 @@ TEST(ExactCli, BadInputIsSaidOnStandardErrorWithStatusTwoAndNothingElse) {
         // The rules of a real table: a bad value, a rule the advisor's own game does not play,
         // a pair that cannot go together, more of a rank than the shoe holds.
         {{"--decks", "9", "10", "6", "10"}, "'9' is no number of decks: give 1 to 8"},
-        {{"10", "6", "10", "--decks"}, "'--decks' needs a number of decks"},
+        {{"10", "6", "10", "--decks"}, "option '--decks' requires an argument"},
         {{"--decks", "6", "--removed", "5,X", "10", "6", "10"}, "'X' is not a card"},
         {{"--decks", "6", "--removed", "\x1b[2J", "10", "6", "10"}, "'\\e[2J' is not a card"},
         {{"--double=8-11", "--decks", "6", "8", "8", "10"}, "'8-11' is no doubling rule"},
         {{"--split-hands", "5", "--decks", "6", "8", "8", "10"}, "'5' is no number of split"},
         {{"--surrender", "maybe", "--decks", "6", "8", "8", "10"}, "'maybe' is no surrender"},
-        {{"--s17=1", "8", "8", "10"}, "option '--s17' takes no value"},
+        {{"--s17=1", "8", "8", "10"}, "option '--s17' doesn't allow an argument"},
         {{"--surrender", "late", "8", "8", "10"}, "give --decks N or --infinite with it"},
         {{"--removed", "5", "8", "8", "10"}, "--removed is a rule of a real table"},
         {{"--decks", "6", "--original-bets", "8", "8", "10"}, "it does not go with a peek"},
@@ -122,6 +129,9 @@ TEST(ExactCli, BadInputIsSaidOnStandardErrorWithStatusTwoAndNothingElse) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.err.rfind("tallymoor-exact: ", 0), 0u) << r.err;
+        const std::string try_help = "\nTry 'tallymoor-exact --help' for more information.\n";
+        EXPECT_TRUE(r.err.ends_with(try_help)) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
         for (const char ch : r.err)
             EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch != 0x7f) || ch < 0) << r.err;
         for (const char* raw : {"\xc2\x9b", "\xff"})
@@ -257,13 +267,22 @@ TEST(ExactCli, CsvAndJsonForScripts) {
     EXPECT_NE(card.out.find("\n\"A,7\",S,Ds,Ds,Ds,Ds,S,S,H,H,H\n"), std::string::npos) << card.out;
 }
 
-TEST(ExactCli, HelpAndVersion) {
-    const Result help = run_exact({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: tallymoor-exact", 0), 0u);
-    const Result version = run_exact({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("tallymoor-exact ", 0), 0u);
+TEST(ExactCli, HelpAndVersionShortLongAndShortened) {
+    for (const char* opt : {"-h", "--help", "--he"}) {
+        const Result help = run_exact({"10", opt, "--bogus"});
+        EXPECT_EQ(help.status, 0) << opt;
+        EXPECT_EQ(help.out.rfind("Usage: tallymoor-exact", 0), 0u) << opt;
+        EXPECT_EQ(help.err, "");
+    }
+    for (const char* opt : {"-V", "--version", "--vers"}) {
+        const Result version = run_exact({opt});
+        EXPECT_EQ(version.status, 0) << opt;
+        EXPECT_EQ(version.out, std::string("tallymoor-exact (Tallymoor) ") + TALLYMOOR_VERSION +
+                                   "\n" + TALLYMOOR_COPYRIGHT +
+                                   "\nMIT licence: you are free to change and redistribute "
+                                   "it.\nThere is NO WARRANTY, to the extent permitted by law.\n")
+            << opt;
+    }
 }
 
 TEST(ExactCli, TheCardIsPlainOnAPipeAndColouredOnAColourTerminal) {
