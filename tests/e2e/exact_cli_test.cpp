@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -217,18 +218,19 @@ TEST(ExactCli, ARealTableShowsEveryRuleAndEachActionsNetValue) {
 
     const Result csv = run_exact({"--csv", "--decks", "6", "--removed", "5,5", "10", "6", "A"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(first_line(csv.out), std::string("# ") + kSixDecks);
+    // One table: the position's own figures and the rules on every row; no even money, as the
+    // hand is no natural.
+    const std::string six_decks = std::string(kSixDecks).substr(std::strlen("rules: "));
+    EXPECT_EQ(first_line(csv.out),
+              "card1,card2,upcard,action,value,best,dealer_blackjack,insurance,even_money,rules");
     for (const std::string& want :
-         {std::string("\n# values: net per unit of the first stake, given no dealer blackjack\n"),
-          "\n# dealer_blackjack," + value + "\n", "\n# insurance," + value + "\n",
-          std::string("\ncard1,card2,upcard,action,value,best\n10,6,A,stand,"),
-          "\n10,6,A,hit," + value + ",[01]\n"})
+         {"\n10,6,A,stand," + value + ",[01]," + value + "," + value + ",,\"" + six_decks + "\"\n",
+          "\n10,6,A,hit," + value + ",[01]," + value + "," + value + ",,\"" + six_decks + "\"\n"})
         EXPECT_TRUE(std::regex_search(csv.out, std::regex(want))) << want << " in\n" << csv.out;
-    EXPECT_EQ(csv.out.find("even_money"), std::string::npos); // not a natural
 
     const Result json = run_exact({"--json", "--decks", "6", "--removed", "5,5", "8", "8", "A"});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(first_line(json.out), std::string("{\"rules\": \"") + kSixDecks + "\",");
+    EXPECT_EQ(first_line(json.out), "{\"rules\": \"" + six_decks + "\",");
     for (const std::string& want :
          {std::string("\n \"position\": \\{\"cards\": \\[\"8\", \"8\"\\], \"upcard\": \"A\", "
                       "\"hand\": \"pair of 8s\"\\},\n"),
@@ -246,11 +248,10 @@ TEST(ExactCli, ARealTableShowsEveryRuleAndEachActionsNetValue) {
 TEST(ExactCli, CsvAndJsonForScripts) {
     const Result csv = run_exact({"--csv", "8", "8", "10", "--runs", "3"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(first_line(csv.out).rfind("# rules: ", 0), 0u);
     std::string why;
     EXPECT_TRUE(tm_e2e::contains_in_order(csv.out,
-                                          {"\ncard1,card2,upcard,action,as_counted,runs,mean,sd,"
-                                           "bias,ranked_as_exact,best_play,best\n",
+                                          {"card1,card2,upcard,action,as_counted,runs,mean,sd,"
+                                           "bias,ranked_as_exact,best_play,best,rules\n",
                                            "8,8,10,stand,", "8,8,10,hit,", "8,8,10,double,",
                                            "8,8,10,split,"},
                                           &why))
@@ -258,13 +259,17 @@ TEST(ExactCli, CsvAndJsonForScripts) {
 
     const Result json = run_exact({"--json", "10", "6", "10", "--runs", "3"});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(first_line(json.out).rfind("{\"rules\": \"rules: infinite deck", 0), 0u);
+    EXPECT_EQ(first_line(json.out).rfind("{\"rules\": \"infinite deck", 0), 0u);
     EXPECT_NE(json.out.find("\"best\": \"hit\"}"), std::string::npos) << json.out;
 
     const Result card = run_exact({"--card", "--csv"});
     ASSERT_EQ(card.status, 0) << card.err;
-    EXPECT_NE(card.out.find("\nhand,2,3,4,5,6,7,8,9,10,A\n"), std::string::npos);
-    EXPECT_NE(card.out.find("\n\"A,7\",S,Ds,Ds,Ds,Ds,S,S,H,H,H\n"), std::string::npos) << card.out;
+    EXPECT_EQ(first_line(card.out),
+              "hand,2,3,4,5,6,7,8,9,10,A,card_return,simple_table_return,rules");
+    EXPECT_TRUE(
+        std::regex_search(card.out, std::regex("\n\"A,7\",S,Ds,Ds,Ds,Ds,S,S,H,H,H,0\\.9[0-9]{5},"
+                                               "0\\.9[0-9]{5},\"infinite deck [^\"]+\"\n")))
+        << card.out;
 }
 
 TEST(ExactCli, HelpAndVersionShortLongAndShortened) {
@@ -432,14 +437,14 @@ TEST(ExactCli, NoRunsAndOneRunGiveNoFiguresTheyCannotHave) {
                                                                "\"best_play\": 0\\.707071\\}"},
          {"picks", "\"mean", "bias", "\"sd\"", "seed"}},
         {{"--audit", "--runs", "0", "--csv"},
-         {"\n\"hard 5 v 2\",stand,0\\.707071,0,,,,0\\.707071,hit,\n"},
+         {"\nhard 5 v 2,stand,0\\.707071,0,,,,0\\.707071,hit,,\"infinite deck"},
          {"-0.707071", "0.000000"}},
         {{"10", "6", "10", "--runs", "0"}, {"\\(hard 16\\)\n\n"}, {"seed", "runs: mean"}},
         {{"10", "6", "10", "--runs", "0", "--json"},
          {"\"runs\": 0,\n", "\\{\"action\": \"stand\", \"as_counted\": 0\\.424222, \"best_play\""},
          {"seed", "\"mean", "\"sd\""}},
         {{"10", "6", "10", "--runs", "0", "--csv"},
-         {"\n10,6,10,stand,0\\.424222,0,,,,,0\\.424222,0\n"},
+         {"\n10,6,10,stand,0\\.424222,0,,,,,0\\.424222,0,\"infinite deck"},
          {}},
         {{"10", "6", "10", "--runs", "1"},
          {"\\(hard 16\\); 1 run of the advisor, seed 12345\n",
@@ -460,7 +465,7 @@ TEST(ExactCli, NoRunsAndOneRunGiveNoFiguresTheyCannotHave) {
          {"\"runs\": 1, ", "\"mean_picks_best\": ", "\"mean\": [0-9.]+, \"sd\": null, "},
          {"\"sd\": 0"}},
         {{"--audit", "--runs", "1", "--csv"},
-         {"\n\"hard 5 v 2\",stand,0\\.707071,1,[0-9.]+,,[-0-9.]+,0\\.707071,hit,1\n"},
+         {"\nhard 5 v 2,stand,0\\.707071,1,[0-9.]+,,[-0-9.]+,0\\.707071,hit,1,\"infinite deck"},
          {"0.000000"}},
     };
     for (const Case& c : cases) {
@@ -504,11 +509,10 @@ TEST(ExactCli, ARealTablesCardAndWhatEachCardDoes) {
         << why << "\n"
         << card.out;
     const Result json = run_exact({"--decks", "1", "--split-hands", "2", "--card", "--json"});
-    EXPECT_TRUE(
-        tm_e2e::contains_in_order(json.out,
-                                  {"{\"rules\": \"rules: 1 deck", "\"marks\": [\"H\", \"H*\"",
-                                   "\"game_return\": ", "\"house_edge\": -"},
-                                  &why))
+    EXPECT_TRUE(tm_e2e::contains_in_order(json.out,
+                                          {"{\"rules\": \"1 deck", "\"marks\": [\"H\", \"H*\"",
+                                           "\"game_return\": ", "\"house_edge\": -"},
+                                          &why))
         << why;
 
     const Result eor = run_exact({"--decks", "6", "--eor", "10", "6", "10"});
