@@ -34,10 +34,6 @@ bool read_card(const std::string& s, int& card) {
     return true;
 }
 
-} // namespace
-
-namespace {
-
 // tallymoor-exact's options beside the rules.
 std::vector<cli::Option> command_options() {
     std::vector<cli::Option> options = rule_command_options();
