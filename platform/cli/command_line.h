@@ -8,13 +8,19 @@
 //
 // with status 2. -h/--help and -V/--version are every program's own and need not be listed.
 //
-// A program lists its options, calls parse() and then reads the options in the order given:
+// A program lists its options, calls parse() and then reads the options in the order given;
+// one that takes the rules of a table starts from exact::rule_command_options() and hands what
+// was given to exact::read_rules() through exact::rule_options_given() (exact/rule_options.h):
 //
-//   std::vector<cli::Option> options = exact::rule_options(); // the rules of a table, if taken
+//   std::vector<cli::Option> options = exact::rule_command_options();
 //   options.push_back({"--rounds", 'r', cli::Value::required});
 //   const cli::Parsed p = cli::parse("tallymoor-drill", options, argc, argv);
-//   if (p.action != cli::Action::run) return cli::answer("tallymoor-drill", p, help, stdout,
-//   stderr); for (const cli::Given& g : p.options) ...  // g.name is the full long name: "--rounds"
+//   if (p.action != cli::Action::run)
+//       return cli::answer("tallymoor-drill", p, help, stdout, stderr);
+//   exact::Rules rules;
+//   if (auto why = exact::read_rules(exact::rule_options_given(p.options), rules)) ...
+//       // cli::usage_error("tallymoor-drill", *why) on standard error, status kUsageStatus
+//   for (const cli::Given& g : p.options) ... // g.name is the full long name: "--rounds"
 //
 // The messages show what was typed through printable(): a control byte on the command line
 // reaches standard error escaped, never as it is.
