@@ -334,6 +334,25 @@ TEST(ExactCli, TheCardIsPlainOnAPipeAndColouredOnAColourTerminal) {
     }
 }
 
+// On a terminal a mistake in the options is the parser's two lines, the typed escape sequence
+// shown as text: the screen is neither cleared nor retitled.
+TEST(ExactCli, AnOptionsMistakeOnATerminalIsTwoLinesOfPlainText) {
+    tm_e2e::PtySession::Options o;
+    o.cols = 100;
+    o.rows = 10;
+    o.binary = TALLYMOOR_EXACT_BINARY;
+    o.args = {"10", "--dec\x1b[2J\x1b]0;x\x07", "6", "10"};
+    o.env = {"TERM=xterm-256color", "LANG=C.UTF-8"};
+    tm_e2e::PtySession s(o);
+    const auto status = s.wait_exit();
+    ASSERT_TRUE(status.has_value()) << s.screen_text();
+    EXPECT_EQ(status->shell_status(), 2);
+    s.sync_output();
+    EXPECT_EQ(s.row_text(0), "tallymoor-exact: unrecognized option '--dec\\e[2J\\e]0;x\\x07'");
+    EXPECT_EQ(s.row_text(1), "Try 'tallymoor-exact --help' for more information.");
+    EXPECT_EQ(s.raw_output().find('\x1b'), std::string::npos);
+}
+
 TEST(ExactCli, TheCardAsAPicture) {
     namespace fs = std::filesystem;
     const fs::path dir =
