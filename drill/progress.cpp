@@ -159,7 +159,7 @@ constexpr Band kNotAsked = {"", 8, 7, "not asked yet"};
 constexpr Band kBands[] = {
     {"30;42", 2, 0, "never missed"},
     {"30;43", 14, 0, "missed under 25%"},
-    {"97;41", 4, 15, "missed 25% or more"},
+    {"97;41", 4, 15, "25% or more"},
 };
 const Band& band_of(const Tally& t) {
     if (t.attempts == 0) return kNotAsked;
@@ -301,7 +301,7 @@ std::string card_text(const std::vector<Answer>& answers, const exact::Rules& ru
     if (colour) {
         for (const Band& b : kBands)
             out += coloured("   ", b, true) + " " + b.words + "  ";
-        out += "- not asked yet\n";
+        out += "- not asked yet\n"; // 72 columns
     } else {
         out += "- not asked yet, 0 never missed\n";
     }
