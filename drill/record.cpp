@@ -429,11 +429,14 @@ std::unique_ptr<Record::Impl> open_record(const std::string& path, bool to_write
     }
     // A file without write permission is read-only to this program even where the user could
     // write it anyway (the superuser): its owner has said it is not to change.
-    const bool read_only = (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0 ||
-                           ::access(folder_of(path).c_str(), W_OK) != 0;
+    // A session writes a WAL file beside the record, so its folder must take files too.
+    const bool file_read_only = (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+    const bool folder_read_only = ::access(folder_of(path).c_str(), W_OK) != 0;
+    const bool read_only = file_read_only || folder_read_only;
     if (to_write && read_only) {
         error = "the drill record " + name +
-                " is read-only, so it cannot keep answers: it is left as it is";
+                (file_read_only ? " is read-only" : " is in a read-only folder") +
+                ", so it cannot keep answers: it is left as it is";
         return nullptr;
     }
 

@@ -365,6 +365,17 @@ TEST_F(RecordTest, ARecordOfANewerSchemaIsLeftAsItIs) {
     EXPECT_EQ(bytes_of(db), before);
 }
 
+TEST_F(RecordTest, ARecordTakenOutOfWalModeIsPutBack) {
+    const std::string db = path("r.sqlite3");
+    fill(db, 3);
+    sqlite_exec(db, "PRAGMA journal_mode = DELETE");
+    ASSERT_EQ(sqlite_text(db, "PRAGMA journal_mode"), "delete");
+    auto r = open_ok(db);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(sqlite_text(db, "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(r->answers(kRules).size(), 3u);
+}
+
 TEST(RecordPath, FromTheEnvironment) {
     struct Saved {
         std::string name;
