@@ -64,11 +64,18 @@ install: dist
 uninstall:
 	cmake -DMANIFEST=$(INSTALLED) -DDESTDIR= -P packaging/uninstall.cmake
 
-# The Debian package, in build-dist/package/.
+# The Debian package, in build-package/package/, built with Debian's build flags and every
+# hardening feature dpkg-buildflags knows. Every time stamp in it is the last commit's (else the
+# changelog's), so two builds of one commit give the same bytes (scripts/check-reproducible.sh).
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
+	dpkg-parsechangelog -l packaging/changelog -S Timestamp 2>/dev/null)
 package: deps-package
-	cmake --preset dist >/dev/null
-	cmake --build --preset dist -j $(JOBS)
-	cpack --preset dist
+	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)" && \
+	cmake --preset package -DCMAKE_C_FLAGS="$$CFLAGS" -DCMAKE_CXX_FLAGS="$$CXXFLAGS" \
+		-DTALLYMOOR_CPPFLAGS="$$CPPFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$$LDFLAGS" >/dev/null
+	cmake --build --preset package -j $(JOBS)
+	SOURCE_DATE_EPOCH="$(SOURCE_DATE_EPOCH)" cpack --preset package
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-release build-dist build-plain-gcc build-plain-clang
+	rm -rf build build-sanitize build-fuzz build-release build-dist build-package build-plain \
+		build-plain-gcc build-plain-clang

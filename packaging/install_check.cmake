@@ -1,11 +1,30 @@
-# cmake -DBUILD=<build dir> -DSTAGE=<empty scratch dir> -DVERSION=<x.y> -P install_check.cmake
+# cmake -DBUILD=<build dir> -DSTAGE=<empty scratch dir> -DVERSION=<x.y> -DPREFIX=<prefix>
+#       -DGAMESDIR=<dir> -DMANDIR=<dir> -DDOCDIR=<dir> -DPROGRAMS=<a,b> -DMAN_PAGES=<a.6,b.6>
+#       -P install_check.cmake
 # An install into a staging directory, the installed program asked its version, then the
-# uninstall: every file it put there gone, and nothing else touched.
+# uninstall: every file it put there gone, and nothing else touched. The directories and the
+# lists are the build's own, so the check follows them when they change.
 cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" programs "${PROGRAMS}")
+string(REPLACE "," ";" man_pages "${MAN_PAGES}")
+# An install directory as the build gives it, relative to the prefix or absolute, as a path
+# inside the staging directory without its leading slash.
+function(staged out dir)
+    if(NOT IS_ABSOLUTE "${dir}")
+        set(dir "${PREFIX}/${dir}")
+    endif()
+    string(REGEX REPLACE "^/+" "" dir "${dir}")
+    set(${out} "${dir}" PARENT_SCOPE)
+endfunction()
+staged(games "${GAMESDIR}")
+staged(man "${MANDIR}")
+staged(doc "${DOCDIR}")
+staged(share "share")
+
 file(REMOVE_RECURSE "${STAGE}")
-file(MAKE_DIRECTORY "${STAGE}/usr/local/share/doc/someone-else")
+file(MAKE_DIRECTORY "${STAGE}/${share}/doc/someone-else")
 set(ENV{DESTDIR} "${STAGE}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix /usr/local --strip
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD}" --prefix "${PREFIX}" --strip
     OUTPUT_QUIET RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
     message(FATAL_ERROR "install failed: ${rc}")
@@ -13,18 +32,33 @@ endif()
 
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT installed)
-foreach(want usr/local/bin/tallymoor usr/local/share/man/man6/tallymoor.6.gz
-        usr/local/share/doc/tallymoor/copyright)
-    if(NOT want IN_LIST installed)
-        message(FATAL_ERROR "not installed: ${want} (installed: ${installed})")
+set(wanted ${doc}/copyright ${doc}/changelog.gz)
+foreach(program ${programs})
+    list(APPEND wanted ${games}/${program})
+endforeach()
+foreach(page ${man_pages})
+    string(REGEX REPLACE "^.*\\.([0-9])$" "\\1" section "${page}")
+    list(APPEND wanted ${man}/man${section}/${page}.gz)
+endforeach()
+list(SORT wanted)
+if(NOT installed STREQUAL wanted)
+    message(FATAL_ERROR "installed: ${installed}\nwanted: ${wanted}")
+endif()
+
+foreach(program ${programs})
+    set(f "${STAGE}/${games}/${program}")
+    file(SIZE "${f}" stripped)
+    file(SIZE "${BUILD}/${program}" built)
+    if(NOT stripped LESS built)
+        message(FATAL_ERROR "${program} is installed unstripped: ${stripped} bytes, built ${built}")
+    endif()
+    # The compiler's name and version stay out of the installed programs.
+    file(STRINGS "${f}" ident REGEX "GCC: \\(")
+    if(ident)
+        message(FATAL_ERROR "${program} is installed with its .comment section: ${ident}")
     endif()
 endforeach()
-file(SIZE "${STAGE}/usr/local/bin/tallymoor" stripped)
-file(SIZE "${BUILD}/tallymoor" built)
-if(NOT stripped LESS built)
-    message(FATAL_ERROR "the installed program is not stripped: ${stripped} bytes, built ${built}")
-endif()
-execute_process(COMMAND "${STAGE}/usr/local/bin/tallymoor" --version OUTPUT_VARIABLE out
+execute_process(COMMAND "${STAGE}/${games}/tallymoor" --version OUTPUT_VARIABLE out
     RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "^tallymoor \\(Tallymoor\\) ${VERSION}\n")
     message(FATAL_ERROR "the installed program's --version: status ${rc}, ${out}")
@@ -39,10 +73,10 @@ file(GLOB_RECURSE left LIST_DIRECTORIES false "${STAGE}/*")
 if(left)
     message(FATAL_ERROR "left behind: ${left}")
 endif()
-if(EXISTS "${STAGE}/usr/local/share/doc/tallymoor")
+if(EXISTS "${STAGE}/${doc}")
     message(FATAL_ERROR "the emptied doc directory is left behind")
 endif()
-if(NOT IS_DIRECTORY "${STAGE}/usr/local/share/doc/someone-else")
+if(NOT IS_DIRECTORY "${STAGE}/${share}/doc/someone-else")
     message(FATAL_ERROR "the uninstall removed a directory it did not make")
 endif()
 file(REMOVE_RECURSE "${STAGE}")

@@ -19,8 +19,34 @@ foreach(page ${tm_man_pages})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${tm_man_outputs})
 
-# The licence travels with the programs, in the file and format Debian uses for it.
+# The licence and the history of the releases travel with the programs, in the files and formats
+# Debian uses for them; the history compressed as the manual pages are.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(tm_changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${tm_changelog}
+    COMMAND sh -c "gzip -9nc '${CMAKE_CURRENT_LIST_DIR}/changelog' > '${tm_changelog}'"
+    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${tm_changelog})
+install(FILES ${tm_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The compiler's and the C runtime's start files leave their names and versions in a .comment
+# section, which a program has no use for: the installed programs go without it, stripped or not.
+find_program(TM_OBJCOPY NAMES objcopy HINTS "${CMAKE_OBJCOPY}" REQUIRED)
+install(CODE "
+    set(tm_dir \"${TALLYMOOR_INSTALL_GAMESDIR}\")
+    if(NOT IS_ABSOLUTE \"\${tm_dir}\")
+        set(tm_dir \"\${CMAKE_INSTALL_PREFIX}/\${tm_dir}\")
+    endif()
+    foreach(tm_program ${tm_programs})
+        execute_process(COMMAND \"${TM_OBJCOPY}\" --remove-section=.comment
+            \"\$ENV{DESTDIR}\${tm_dir}/\${tm_program}\" RESULT_VARIABLE tm_rc)
+        if(NOT tm_rc EQUAL 0)
+            message(FATAL_ERROR \"objcopy could not drop the .comment section of \${tm_program}\")
+        endif()
+    endforeach()
+")
 
 # Removes what the last install from this build directory put in place, file by file, from the
 # list CMake kept of it; under the same DESTDIR, as that list leaves it out. (make uninstall keeps
@@ -35,8 +61,9 @@ add_custom_target(uninstall
 # the shared libraries the programs link.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tallymoor)
-set(CPACK_PACKAGE_VENDOR "The Tallymoor developers")
-set(CPACK_PACKAGE_CONTACT "The Tallymoor developers")
+# The project's address, in the reserved domain .invalid: no mail host of anyone's is named.
+set(CPACK_PACKAGE_VENDOR "Tallymoor developers")
+set(CPACK_PACKAGE_CONTACT "Tallymoor developers <tallymoor@users.noreply.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "\
 Type the player's two cards and the dealer's upcard and press a key for the
@@ -61,4 +88,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+# No source package: CPack's would pack whatever lies in the source folder, build folders and all;
+# the source is the repository (git archive gives it). Its configuration is written aside, so no
+# package_source target is made.
+set(CPACK_SOURCE_OUTPUT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CMakeFiles/CPackSourceConfig.unused.cmake)
 include(CPack)

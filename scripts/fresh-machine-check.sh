@@ -63,13 +63,13 @@ chroot "$root" /bin/bash -c 'cd /src && make test' </dev/null
 
 echo "== make package"
 chroot "$root" /bin/bash -c 'cd /src && make package' </dev/null
-deb=$(cd "$root/src/build-dist/package" && ls tallymoor_*.deb)
-dpkg -I "$root/src/build-dist/package/$deb"
+deb=$(cd "$root/src/build-package/package" && ls tallymoor_*.deb)
+dpkg -I "$root/src/build-package/package/$deb"
 
 # The package on a machine that has never built anything: apt brings the libraries it needs.
 echo "== apt install $deb on a new machine"
 new_machine "$pkgroot"
-cp "$root/src/build-dist/package/$deb" "$pkgroot/tmp/$deb"
+cp "$root/src/build-package/package/$deb" "$pkgroot/tmp/$deb"
 unmount "$root"
 rm -rf "$root"
 in_pkgroot() { chroot "$pkgroot" /bin/bash -c "$1" </dev/null; }
@@ -85,8 +85,8 @@ in_pkgroot "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-r
 in_pkgroot 'dpkg -L tallymoor'
 
 echo "== the installed program"
-in_pkgroot 'tallymoor --version'
-out=$(printf "$session" | chroot "$pkgroot" /usr/bin/tallymoor 2>&1)
+in_pkgroot "/usr/games/tallymoor --version"
+out=$(printf "$session" | chroot "$pkgroot" /usr/games/tallymoor 2>&1)
 printf '%s\n' "$out" | tail -n 12
 grep -q 'EV stand' <<<"$out" || { echo "FAIL: the installed program gave no chart read-out" >&2; exit 1; }
 in_pkgroot 'test -s /usr/share/doc/tallymoor/copyright && zcat /usr/share/man/man6/tallymoor.6.gz | head -1'

@@ -15,8 +15,9 @@ test_pkgs+=(xvfb xauth x11-utils xdotool imagemagick tesseract-ocr tesseract-ocr
             python3 python3-numpy python3-pil xterm xfonts-base fonts-dejavu-core mlterm
             rxvt-unicode kitty sakura tmux libgl1-mesa-dri)
 fuzz_pkgs=(clang libclang-rt-dev)
-# dpkg-shlibdeps works out the package's dependencies; CPack needs file to find the programs.
-package_pkgs=(dpkg-dev file)
+# dpkg-shlibdeps works out the package's dependencies and dpkg-buildflags gives Debian's build
+# flags; CPack needs file to find the programs; lintian checks the package as Debian would.
+package_pkgs=(dpkg-dev file lintian)
 
 want=("${run_pkgs[@]}")
 case "${1:-run}" in

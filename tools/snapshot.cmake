@@ -9,7 +9,7 @@ target_link_libraries(tallymoor_snapshot PRIVATE tallymoor_lib PkgConfig::PNG tm
 set_target_properties(tallymoor_snapshot PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The tool's own check: a short session gives a PNG picture of the title screen.
-if(TALLYMOOR_TESTS)
+if(tm_build_tests)
     set(tm_snapshot_check ${CMAKE_BINARY_DIR}/snapshot_check.cmake)
     file(WRITE ${tm_snapshot_check} [=[
 execute_process(COMMAND ${tool} -f 1 -o ${out} x RESULT_VARIABLE rc)
