@@ -1,1 +1,475 @@
 #include "drill/record.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "exact/printable.h"
+
+namespace tallymoor::drill {
+namespace {
+
+// Ours: "TmDr" in the header's application id. A file without it was made by someone else.
+constexpr std::uint32_t kApplicationId = 0x546d4472;
+// The schema's version in PRAGMA user_version. 1: the answers alone; 2: the sessions, each
+// answer's session, and the answers found by their rules through an index.
+constexpr int kSchemaVersion = 2;
+// How long a write waits for another session's write to finish before it gives up.
+constexpr int kBusyMilliseconds = 10000;
+
+const char* kSchemaV2 = "CREATE TABLE sessions(\n"
+                        "  id INTEGER PRIMARY KEY,\n"
+                        "  time INTEGER NOT NULL,\n"
+                        "  rules TEXT NOT NULL);\n"
+                        "CREATE TABLE answers(\n"
+                        "  id INTEGER PRIMARY KEY,\n"
+                        "  time INTEGER NOT NULL,\n"
+                        "  session INTEGER NOT NULL,\n"
+                        "  rules TEXT NOT NULL,\n"
+                        "  card1 INTEGER NOT NULL,\n"
+                        "  card2 INTEGER NOT NULL,\n"
+                        "  upcard INTEGER NOT NULL,\n"
+                        "  answer TEXT NOT NULL,\n"
+                        "  best TEXT NOT NULL,\n"
+                        "  cost REAL NOT NULL);\n"
+                        "CREATE INDEX answers_by_rules ON answers(rules);\n";
+
+// Version 1 to 2: the answers of one rules line before sessions were kept become one session,
+// dated by its first answer.
+const char* kUpgrade1To2 =
+    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, time INTEGER NOT NULL, rules TEXT NOT NULL);\n"
+    "ALTER TABLE answers ADD COLUMN session INTEGER NOT NULL DEFAULT 0;\n"
+    "INSERT INTO sessions(time, rules) SELECT min(time), rules FROM answers GROUP BY rules "
+    "ORDER BY min(time);\n"
+    "UPDATE answers SET session = (SELECT id FROM sessions WHERE sessions.rules = "
+    "answers.rules);\n"
+    "CREATE INDEX answers_by_rules ON answers(rules);\n";
+
+std::string shown(const std::string& path) {
+    return exact::printable(path);
+}
+
+std::string errno_text(int e) {
+    return std::strerror(e);
+}
+
+// The 100-byte header of an SQLite file, read straight from its bytes so that a file which is
+// not ours is never handed to SQLite (which might leave a journal or WAL beside it).
+struct Header {
+    bool sqlite = false;
+    std::uint32_t page_size = 0;
+    std::uint32_t application_id = 0;
+};
+
+std::uint32_t big_endian(const unsigned char* p, int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = v << 8 | p[i];
+    return v;
+}
+
+// What is wrong with the file at `path` as a record of ours, read from its bytes; empty where
+// it looks sound. `size` is the file's size.
+std::optional<std::string> header_error(const std::string& path, off_t size) {
+    const std::string name = shown(path);
+    if (size == 0) return name + " is an empty file, not a drill record: it is left as it is";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return "cannot read " + name + ": " + errno_text(errno);
+    unsigned char h[100] = {};
+    ssize_t got = 0;
+    while (got < 100) {
+        const ssize_t n = ::read(fd, h + got, static_cast<std::size_t>(100 - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    static const char kMagic[16] = "SQLite format 3"; // with its NUL: 16 bytes
+    if (got < 16 || std::memcmp(h, kMagic, 16) != 0)
+        return name + " is not a drill record (not an SQLite database): it is left as it is";
+    if (got < 100) return name + " is damaged (its header is cut short): it is left as it is";
+    std::uint32_t page = big_endian(h + 16, 2);
+    if (page == 1) page = 65536;
+    const bool page_ok = page >= 512 && page <= 65536 && (page & (page - 1)) == 0;
+    if (!page_ok || h[18] < 1 || h[18] > 2 || h[19] < 1 || h[19] > 2 || h[21] != 64 ||
+        h[22] != 32 || h[23] != 32)
+        return name + " is damaged (its header is not an SQLite header): it is left as it is";
+    if (static_cast<std::uint64_t>(size) % page != 0)
+        return name + " is damaged (it is cut short: not a whole number of pages): it is left " +
+               "as it is";
+    const std::uint32_t app = big_endian(h + 68, 4);
+    if (app != kApplicationId)
+        return name + " is not a drill record (another program's SQLite database): it is left " +
+               "as it is";
+    return std::nullopt;
+}
+
+// Makes the folders of `path` that are missing, each readable by its owner alone.
+std::optional<std::string> make_folders(const std::string& path) {
+    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string folder = path.substr(0, at);
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return "cannot make the folder " + shown(folder) +
+                   " for the drill record: " + errno_text(errno);
+    }
+    return std::nullopt;
+}
+
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// What went wrong with a statement, in words a user can act on.
+std::string sqlite_reason(sqlite3* db, int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return "the disk is full";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "another session held the record too long";
+    case SQLITE_READONLY:
+        return "the file is read-only";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "the file is damaged";
+    case SQLITE_IOERR:
+        if (rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_FSYNC || rc == SQLITE_IOERR_TRUNCATE)
+            return "the file could not be written (the disk may be full, or the file too large " +
+                   std::string("to grow)");
+        return std::string("a read or write failed (") + sqlite3_errmsg(db) + ")";
+    default:
+        return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    }
+}
+
+// A prepared statement, finalised however its scope ends.
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+    explicit operator bool() const { return stmt_ != nullptr; }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// One value of a PRAGMA that gives an integer; nullopt where it fails.
+std::optional<std::int64_t> pragma_int(sqlite3* db, const char* sql, int& rc) {
+    Statement s(db, sql);
+    if (!s) {
+        rc = sqlite3_errcode(db);
+        return std::nullopt;
+    }
+    rc = sqlite3_step(s.get());
+    if (rc != SQLITE_ROW) return std::nullopt;
+    rc = SQLITE_OK;
+    return sqlite3_column_int64(s.get(), 0);
+}
+
+int exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// A new record, made whole beside its place and linked into it only when complete: a process
+// killed while it makes one leaves no half-made file under the record's name, and two sessions
+// making one at once end with the same file. Empty where it is in place (made here or by
+// another session meanwhile).
+std::optional<std::string> create_record(const std::string& path) {
+    const std::string name = shown(path);
+    std::string temp = path + ".new-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return "cannot make the drill record " + name + ": " + errno_text(errno);
+    ::close(fd);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    std::string failure;
+    char sql[160];
+    std::snprintf(sql, sizeof sql,
+                  "PRAGMA application_id = %u; PRAGMA user_version = %d; "
+                  "PRAGMA journal_mode = WAL;",
+                  static_cast<unsigned>(kApplicationId), kSchemaVersion);
+    if (rc == SQLITE_OK) rc = exec(db, "BEGIN");
+    if (rc == SQLITE_OK) rc = exec(db, kSchemaV2);
+    if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
+    if (rc == SQLITE_OK) rc = exec(db, sql);
+    if (rc != SQLITE_OK) failure = sqlite_reason(db, rc);
+    // Closing the last connection folds the WAL into the file and removes it.
+    if (sqlite3_close(db) != SQLITE_OK && failure.empty()) failure = "it could not be closed";
+    if (failure.empty()) {
+        const int done = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+        if (done < 0 || ::fsync(done) != 0) failure = errno_text(errno);
+        if (done >= 0) ::close(done);
+    }
+    // A link, not a rename: a record another session put in place meanwhile is kept.
+    if (failure.empty() && ::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST)
+        failure = errno_text(errno);
+    ::unlink(temp.c_str());
+    for (const char* extra : {"-wal", "-shm", "-journal"})
+        ::unlink((temp + extra).c_str());
+    if (!failure.empty()) return "cannot make the drill record " + name + ": " + failure;
+    return std::nullopt;
+}
+
+} // namespace
+
+struct Record::Impl {
+    sqlite3* db = nullptr;
+    std::string path;
+    ~Impl() { sqlite3_close(db); }
+};
+
+std::string default_record_path(std::string& error) {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    std::string base;
+    if (state && state[0] == '/') {
+        base = state;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || home[0] != '/') {
+            error = "neither XDG_STATE_HOME nor HOME gives a place for the drill record: give "
+                    "one with --db FILE";
+            return "";
+        }
+        base = std::string(home) + "/.local/state";
+    }
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base + "/tallymoor/drill.sqlite3";
+}
+
+namespace {
+
+// The checks of both ways of opening; `to_write`: the record must take answers.
+std::unique_ptr<Record::Impl> open_record(const std::string& path, bool to_write,
+                                          std::string& error) {
+    const std::string name = shown(path);
+    if (path.empty()) {
+        error = "no file named for the drill record";
+        return nullptr;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            error = "cannot open the drill record " + name + ": " + errno_text(errno);
+            return nullptr;
+        }
+        if (!to_write) {
+            error = "there is no drill record at " + name + " yet: no answers to report";
+            return nullptr;
+        }
+        if (auto e = make_folders(path)) {
+            error = *e;
+            return nullptr;
+        }
+        if (auto e = create_record(path)) {
+            error = *e;
+            return nullptr;
+        }
+        if (::stat(path.c_str(), &st) != 0) {
+            error = "cannot open the drill record " + name + ": " + errno_text(errno);
+            return nullptr;
+        }
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = name + " is not a file, so not a drill record: it is left as it is";
+        return nullptr;
+    }
+    if (auto e = header_error(path, st.st_size)) {
+        error = *e;
+        return nullptr;
+    }
+    // A file without write permission is read-only to this program even where the user could
+    // write it anyway (the superuser): its owner has said it is not to change.
+    const bool read_only = (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0 ||
+                           ::access(folder_of(path).c_str(), W_OK) != 0;
+    if (to_write && read_only) {
+        error = "the drill record " + name +
+                " is read-only, so it cannot keep answers: it is left as it is";
+        return nullptr;
+    }
+
+    auto impl = std::make_unique<Record::Impl>();
+    impl->path = path;
+    const int flags = to_write && !read_only ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    int rc = sqlite3_open_v2(path.c_str(), &impl->db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+    if (rc != SQLITE_OK) {
+        rc = sqlite3_open_v2(path.c_str(), &impl->db, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            error = "cannot open the drill record " + name + ": " + sqlite_reason(impl->db, rc);
+            return nullptr;
+        }
+    }
+    sqlite3_extended_result_codes(impl->db, 1);
+    sqlite3_busy_timeout(impl->db, kBusyMilliseconds);
+    // In WAL mode with synchronous=NORMAL a commit is in the WAL file (the kernel's copy) when
+    // it returns: a process killed at any moment after it loses nothing. Only a power cut
+    // before the next checkpoint's sync could take the last answers back, never damage the file.
+    exec(impl->db, "PRAGMA synchronous = NORMAL");
+
+    const auto app = pragma_int(impl->db, "PRAGMA application_id", rc);
+    const auto version = app ? pragma_int(impl->db, "PRAGMA user_version", rc) : std::nullopt;
+    if (!app || !version) {
+        error = "the drill record " + name + " cannot be read: " + sqlite_reason(impl->db, rc) +
+                "; it is left as it is";
+        return nullptr;
+    }
+    if (*app != kApplicationId) {
+        error = name + " is not a drill record (another program's SQLite database): it is left " +
+                "as it is";
+        return nullptr;
+    }
+    if (*version > kSchemaVersion || *version < 1) {
+        error = "the drill record " + name + " has a schema (version " + std::to_string(*version) +
+                ") this tallymoor-drill does not know: it is left " + "as it is";
+        return nullptr;
+    }
+    if (*version < kSchemaVersion) {
+        if (read_only) {
+            error = "the drill record " + name + " is of an older version and read-only, so it " +
+                    "cannot be brought up to date: it is left as it is";
+            return nullptr;
+        }
+        // In one transaction, taken for writing at once: a second session upgrading at the
+        // same moment waits, then finds the work done.
+        rc = exec(impl->db, "BEGIN IMMEDIATE");
+        const auto again =
+            rc == SQLITE_OK ? pragma_int(impl->db, "PRAGMA user_version", rc) : std::nullopt;
+        if (again && *again == 1) {
+            rc = exec(impl->db, kUpgrade1To2);
+            char sql[64];
+            std::snprintf(sql, sizeof sql, "PRAGMA user_version = %d", kSchemaVersion);
+            if (rc == SQLITE_OK) rc = exec(impl->db, sql);
+        }
+        if (rc == SQLITE_OK) rc = exec(impl->db, "COMMIT");
+        if (rc != SQLITE_OK) {
+            const std::string reason = sqlite_reason(impl->db, rc);
+            exec(impl->db, "ROLLBACK");
+            error = "cannot bring the drill record " + name + " up to date: " + reason +
+                    "; it is left as it was";
+            return nullptr;
+        }
+    }
+    // The whole file read once: a record damaged inside is found now, not halfway through.
+    {
+        Statement check(impl->db, "PRAGMA quick_check");
+        rc = check ? sqlite3_step(check.get()) : sqlite3_errcode(impl->db);
+        const bool ok =
+            rc == SQLITE_ROW &&
+            std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)), "ok") ==
+                0;
+        if (!ok) {
+            error = "the drill record " + name + " is damaged: it is left as it is";
+            return nullptr;
+        }
+    }
+    return impl;
+}
+
+bool valid_action(char c) {
+    return c == 'h' || c == 's' || c == 'd' || c == 'p' || c == 'r';
+}
+
+} // namespace
+
+Record::Record(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Record::~Record() = default;
+
+std::unique_ptr<Record> Record::open(const std::string& path, std::string& error) {
+    auto impl = open_record(path, true, error);
+    if (!impl) return nullptr;
+    return std::unique_ptr<Record>(new Record(std::move(impl)));
+}
+
+std::unique_ptr<Record> Record::open_to_read(const std::string& path, std::string& error) {
+    auto impl = open_record(path, false, error);
+    if (!impl) return nullptr;
+    return std::unique_ptr<Record>(new Record(std::move(impl)));
+}
+
+std::optional<std::string> Record::begin_session(std::int64_t time, const std::string& rules,
+                                                 std::int64_t& id) {
+    Statement s(impl_->db, "INSERT INTO sessions(time, rules) VALUES (?1, ?2)");
+    int rc = s ? SQLITE_OK : sqlite3_errcode(impl_->db);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_int64(s.get(), 1, time);
+        sqlite3_bind_text(s.get(), 2, rules.data(), static_cast<int>(rules.size()),
+                          SQLITE_TRANSIENT);
+        rc = sqlite3_step(s.get());
+    }
+    if (rc != SQLITE_DONE)
+        return "cannot start a session in the drill record " + shown(impl_->path) + ": " +
+               sqlite_reason(impl_->db, rc);
+    id = sqlite3_last_insert_rowid(impl_->db);
+    return std::nullopt;
+}
+
+std::optional<std::string> Record::add(const Answer& a) {
+    const auto card_ok = [](int c) { return c >= 1 && c <= 10; };
+    if (!card_ok(a.card1) || !card_ok(a.card2) || !card_ok(a.upcard) || !valid_action(a.answer) ||
+        !valid_action(a.best) || !std::isfinite(a.cost) || a.cost < 0.0)
+        return std::string("an answer that cannot be (a card, an action or a cost out of range) "
+                           "was not stored");
+    Statement s(impl_->db, "INSERT INTO answers(time, session, rules, card1, card2, upcard, "
+                           "answer, best, cost) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    int rc = s ? SQLITE_OK : sqlite3_errcode(impl_->db);
+    if (rc == SQLITE_OK) {
+        sqlite3_bind_int64(s.get(), 1, a.time);
+        sqlite3_bind_int64(s.get(), 2, a.session);
+        sqlite3_bind_text(s.get(), 3, a.rules.data(), static_cast<int>(a.rules.size()),
+                          SQLITE_TRANSIENT);
+        sqlite3_bind_int(s.get(), 4, a.card1);
+        sqlite3_bind_int(s.get(), 5, a.card2);
+        sqlite3_bind_int(s.get(), 6, a.upcard);
+        sqlite3_bind_text(s.get(), 7, &a.answer, 1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(s.get(), 8, &a.best, 1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(s.get(), 9, a.cost);
+        // Outside a transaction of its own making, the insert is one and is committed here.
+        rc = sqlite3_step(s.get());
+    }
+    if (rc != SQLITE_DONE)
+        return "cannot store the answer in the drill record " + shown(impl_->path) + ": " +
+               sqlite_reason(impl_->db, rc);
+    return std::nullopt;
+}
+
+std::vector<Answer> Record::answers(const std::string& rules) const {
+    std::vector<Answer> out;
+    Statement s(impl_->db, "SELECT time, session, card1, card2, upcard, answer, best, cost "
+                           "FROM answers INDEXED BY answers_by_rules WHERE rules = ?1 "
+                           "ORDER BY id");
+    if (!s) return out;
+    sqlite3_bind_text(s.get(), 1, rules.data(), static_cast<int>(rules.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+        Answer a;
+        a.time = sqlite3_column_int64(s.get(), 0);
+        a.session = sqlite3_column_int64(s.get(), 1);
+        a.rules = rules;
+        a.card1 = sqlite3_column_int(s.get(), 2);
+        a.card2 = sqlite3_column_int(s.get(), 3);
+        a.upcard = sqlite3_column_int(s.get(), 4);
+        const unsigned char* answer = sqlite3_column_text(s.get(), 5);
+        const unsigned char* best = sqlite3_column_text(s.get(), 6);
+        a.answer = answer && answer[0] ? static_cast<char>(answer[0]) : '?';
+        a.best = best && best[0] ? static_cast<char>(best[0]) : '?';
+        a.cost = sqlite3_column_double(s.get(), 7);
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+} // namespace tallymoor::drill

@@ -1,0 +1,439 @@
+#include "drill/progress.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <map>
+
+#include "drill/cell.h"
+#include "exact/audit.h"
+#include "platform/display/frame.h"
+#include "platform/display/painter.h"
+#include "platform/display/terminal_encoders.h"
+
+namespace tallymoor::drill {
+
+bool answered_right(const Answer& a) {
+    return a.answer == a.best || a.cost <= exact::kSameValue;
+}
+
+void Tally::add(const Answer& a) {
+    ++attempts;
+    right += answered_right(a) ? 1 : 0;
+    cost += a.cost;
+}
+
+CellTallies cell_tallies(const std::vector<Answer>& answers) {
+    CellTallies out{};
+    for (const Answer& a : answers)
+        if (const auto cell = cell_of(a.card1, a.card2, a.upcard))
+            out[static_cast<std::size_t>(cell->row)][static_cast<std::size_t>(cell->column)].add(a);
+    return out;
+}
+
+std::vector<SessionTally> session_tallies(const std::vector<Answer>& answers) {
+    std::map<std::int64_t, std::size_t> at; // session id -> index in out
+    std::vector<SessionTally> out;
+    for (const Answer& a : answers) {
+        auto [it, fresh] = at.try_emplace(a.session, out.size());
+        if (fresh) out.push_back({a.session, a.time, {}});
+        SessionTally& s = out[it->second];
+        s.first_time = std::min(s.first_time, a.time);
+        s.tally.add(a);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const SessionTally& x, const SessionTally& y) {
+        return x.first_time < y.first_time;
+    });
+    return out;
+}
+
+namespace {
+
+using exact::Format;
+
+std::string fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+std::string pad(std::string s, std::size_t width) {
+    if (s.size() < width) s.append(width - s.size(), ' ');
+    return s;
+}
+std::string rpad(const std::string& s, std::size_t width) {
+    return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+std::string percent(double share) {
+    return fixed(100.0 * share, 1) + "%";
+}
+
+// A time as the history shows it, in UTC: "2026-12-25 16:40".
+std::string date_of(std::int64_t time) {
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    if (!gmtime_r(&t, &tm)) return "?";
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+    return buf;
+}
+
+// A field of CSV (RFC 4180): quoted where it holds a comma, a quote or a line break, each quote
+// doubled.
+std::string csv_field(const std::string& s) {
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The length of the UTF-8 character at s[i], or 0 where none starts there.
+std::size_t utf8_length(const std::string& s, std::size_t i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = 0;
+    unsigned min = 0;
+    if (b < 0x80) return 1;
+    if (b >= 0xc2 && b <= 0xdf)
+        n = 2, min = 0x80;
+    else if (b >= 0xe0 && b <= 0xef)
+        n = 3, min = 0x800;
+    else if (b >= 0xf0 && b <= 0xf4)
+        n = 4, min = 0x10000;
+    else
+        return 0;
+    if (i + n > s.size()) return 0;
+    unsigned cp = b & (0xff >> (n + 1));
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xc0) != 0x80) return 0;
+        cp = cp << 6 | (c & 0x3f);
+    }
+    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+    return n;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped (\u00XX), and a byte that
+// starts no UTF-8 character as U+FFFD, so that any text from the record loads.
+std::string json_string(const std::string& s) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b == '"' || b == '\\') {
+            out += '\\';
+            out += static_cast<char>(b);
+            ++i;
+        } else if (b < 0x20 || b == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", b);
+            out += buf;
+            ++i;
+        } else if (const std::size_t n = utf8_length(s, i)) {
+            out.append(s, i, n);
+            i += n;
+        } else {
+            out += "\\ufffd";
+            ++i;
+        }
+    }
+    return out + "\"";
+}
+
+std::string hand_label(std::size_t row) {
+    return exact::card_row(static_cast<int>(row)).label();
+}
+std::string upcard_label(std::size_t column) {
+    return exact::card_name(exact::kUpcards[column]);
+}
+
+// The bands of misses the card is coloured by: ANSI backgrounds, and the palette's for the
+// picture.
+struct Band {
+    const char* ansi;
+    std::uint8_t bg, fg;
+    const char* words;
+};
+constexpr Band kNotAsked = {"", 8, 7, "not asked yet"};
+constexpr Band kBands[] = {
+    {"30;42", 2, 0, "never missed"},
+    {"30;43", 14, 0, "missed under 25%"},
+    {"97;41", 4, 15, "missed 25% or more"},
+};
+const Band& band_of(const Tally& t) {
+    if (t.attempts == 0) return kNotAsked;
+    if (t.right == t.attempts) return kBands[0];
+    return t.share_missed() < 0.25 ? kBands[1] : kBands[2];
+}
+
+std::string coloured(const std::string& text, const Band& band, bool colour) {
+    if (!colour || band.ansi[0] == '\0') return text;
+    return std::string("\x1b[") + band.ansi + "m" + text + "\x1b[0m";
+}
+
+// A cell's mark on the card: the share missed in whole per cent, "-" where none was asked.
+std::string miss_mark(const Tally& t) {
+    if (t.attempts == 0) return "-";
+    return std::to_string(static_cast<int>(std::lround(100.0 * t.share_missed())));
+}
+
+std::string totals_line(const Tally& all) {
+    return std::to_string(all.attempts) + (all.attempts == 1 ? " answer, " : " answers, ") +
+           percent(all.share_right()) + " right, cost " + fixed(all.cost_per_100(), 2) +
+           " stakes per 100 hands\n";
+}
+
+Tally total_of(const std::vector<Answer>& answers) {
+    Tally all;
+    for (const Answer& a : answers)
+        all.add(a);
+    return all;
+}
+
+// ---- --stats ----
+
+std::string stats_text(const std::vector<Answer>& answers, const exact::Rules& rules, bool colour) {
+    std::string out = exact::describe(rules) + "\n";
+    if (answers.empty()) return out + "no answers yet under these rules\n";
+    out += totals_line(total_of(answers)) + "\n";
+    const CellTallies cells = cell_tallies(answers);
+    out += "hand   upcard  attempts   right  cost/100\n";
+    for (std::size_t r = 0; r < exact::kCardRows; ++r)
+        for (std::size_t c = 0; c < 10; ++c) {
+            const Tally& t = cells[r][c];
+            if (t.attempts == 0) continue;
+            out += pad(hand_label(r), 7) + pad(upcard_label(c), 6) +
+                   rpad(std::to_string(t.attempts), 10) +
+                   coloured(rpad(percent(t.share_right()), 8), band_of(t), colour) +
+                   rpad(fixed(t.cost_per_100(), 2), 10) + "\n";
+        }
+    out += "\nsession           answers   right  cost/100\n";
+    for (const SessionTally& s : session_tallies(answers))
+        out += pad(date_of(s.first_time), 16) + rpad(std::to_string(s.tally.attempts), 9) +
+               rpad(percent(s.tally.share_right()), 8) +
+               rpad(fixed(s.tally.cost_per_100(), 2), 10) + "\n";
+    out += "\ncost/100: the stakes lost to mistakes per 100 hands; session times in UTC\n";
+    return out;
+}
+
+std::string stats_csv(const std::vector<Answer>& answers, const exact::Rules& rules) {
+    const std::string line = csv_field(exact::describe(rules));
+    std::string out = "rules,kind,hand,upcard,session,time,attempts,right,share_right,cost,"
+                      "cost_per_100_hands\n";
+    const auto figures = [](const Tally& t) {
+        return std::to_string(t.attempts) + "," + std::to_string(t.right) + "," +
+               fixed(t.share_right(), 6) + "," + fixed(t.cost, 6) + "," +
+               fixed(t.cost_per_100(), 6) + "\n";
+    };
+    out += line + ",all,,,,," + figures(total_of(answers));
+    const CellTallies cells = cell_tallies(answers);
+    for (std::size_t r = 0; r < exact::kCardRows; ++r)
+        for (std::size_t c = 0; c < 10; ++c)
+            if (cells[r][c].attempts > 0)
+                out += line + ",cell," + csv_field(hand_label(r)) + "," + upcard_label(c) + ",,," +
+                       figures(cells[r][c]);
+    for (const SessionTally& s : session_tallies(answers))
+        out += line + ",session,,," + std::to_string(s.session) + "," +
+               std::to_string(s.first_time) + "," + figures(s.tally);
+    return out;
+}
+
+std::string json_figures(const Tally& t) {
+    return "\"attempts\": " + std::to_string(t.attempts) +
+           ", \"right\": " + std::to_string(t.right) +
+           ", \"share_right\": " + fixed(t.share_right(), 6) + ", \"cost\": " + fixed(t.cost, 6) +
+           ", \"cost_per_100_hands\": " + fixed(t.cost_per_100(), 6);
+}
+
+std::string stats_json(const std::vector<Answer>& answers, const exact::Rules& rules) {
+    std::string out = "{\"rules\": " + json_string(exact::describe(rules)) + ",\n";
+    out += " \"all\": {" + json_figures(total_of(answers)) + "},\n \"cells\": [";
+    const CellTallies cells = cell_tallies(answers);
+    bool first = true;
+    for (std::size_t r = 0; r < exact::kCardRows; ++r)
+        for (std::size_t c = 0; c < 10; ++c) {
+            if (cells[r][c].attempts == 0) continue;
+            out += first ? "\n  " : ",\n  ";
+            first = false;
+            out += "{\"hand\": " + json_string(hand_label(r)) +
+                   ", \"upcard\": " + json_string(upcard_label(c)) + ", " +
+                   json_figures(cells[r][c]) + "}";
+        }
+    out += first ? "],\n \"sessions\": [" : "\n ],\n \"sessions\": [";
+    first = true;
+    for (const SessionTally& s : session_tallies(answers)) {
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        out += "{\"session\": " + std::to_string(s.session) +
+               ", \"time\": " + std::to_string(s.first_time) +
+               ", \"date\": " + json_string(date_of(s.first_time)) + ", " + json_figures(s.tally) +
+               "}";
+    }
+    out += first ? "]}\n" : "\n ]}\n";
+    return out;
+}
+
+// ---- --card ----
+
+constexpr std::size_t kMarkWidth = 3;
+
+std::string card_text(const std::vector<Answer>& answers, const exact::Rules& rules, bool colour) {
+    const CellTallies cells = cell_tallies(answers);
+    std::string out = exact::describe(rules) + "\n";
+    out += "how often each hand was missed against the dealer's upcard, in per cent\n\n";
+    out += "hand  ";
+    for (std::size_t c = 0; c < 10; ++c)
+        out += pad(upcard_label(c), kMarkWidth + 1);
+    out += "\n";
+    for (std::size_t r = 0; r < exact::kCardRows; ++r) {
+        if (r == 16 || r == 24) out += "\n";
+        out += pad(hand_label(r), 6);
+        for (std::size_t c = 0; c < 10; ++c) {
+            const Tally& t = cells[r][c];
+            out += coloured(rpad(miss_mark(t), kMarkWidth), band_of(t), colour) + " ";
+        }
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
+        out += "\n";
+    }
+    out += "\n";
+    if (colour) {
+        for (const Band& b : kBands)
+            out += coloured("   ", b, true) + " " + b.words + "  ";
+        out += "- not asked yet\n";
+    } else {
+        out += "- not asked yet, 0 never missed\n";
+    }
+    out += totals_line(total_of(answers));
+    return out;
+}
+
+std::string card_csv(const std::vector<Answer>& answers, const exact::Rules& rules) {
+    const CellTallies cells = cell_tallies(answers);
+    const std::string line = csv_field(exact::describe(rules));
+    std::string out = "rules,hand,upcard,attempts,missed,share_missed\n";
+    for (std::size_t r = 0; r < exact::kCardRows; ++r)
+        for (std::size_t c = 0; c < 10; ++c) {
+            const Tally& t = cells[r][c];
+            out += line + "," + csv_field(hand_label(r)) + "," + upcard_label(c) + "," +
+                   std::to_string(t.attempts) + "," + std::to_string(t.attempts - t.right) + "," +
+                   (t.attempts ? fixed(t.share_missed(), 6) : "") + "\n";
+        }
+    return out;
+}
+
+std::string card_json(const std::vector<Answer>& answers, const exact::Rules& rules) {
+    const CellTallies cells = cell_tallies(answers);
+    std::string out = "{\"rules\": " + json_string(exact::describe(rules)) + ",\n \"upcards\": [";
+    for (std::size_t c = 0; c < 10; ++c)
+        out += (c ? ", " : "") + json_string(upcard_label(c));
+    out += "],\n \"rows\": [";
+    for (std::size_t r = 0; r < exact::kCardRows; ++r) {
+        out += r ? ",\n  " : "\n  ";
+        std::string attempts, missed;
+        for (std::size_t c = 0; c < 10; ++c) {
+            const Tally& t = cells[r][c];
+            attempts += (c ? ", " : "") + std::to_string(t.attempts);
+            missed += (c ? ", " : "") + (t.attempts ? fixed(t.share_missed(), 6) : "null");
+        }
+        out += "{\"hand\": " + json_string(hand_label(r)) + ", \"attempts\": [" + attempts +
+               "], \"share_missed\": [" + missed + "]}";
+    }
+    out += "\n ]}\n";
+    return out;
+}
+
+} // namespace
+
+std::string stats_report(const std::vector<Answer>& answers, const exact::Rules& rules,
+                         Format format, bool colour) {
+    switch (format) {
+    case Format::kCsv:
+        return stats_csv(answers, rules);
+    case Format::kJson:
+        return stats_json(answers, rules);
+    default:
+        return stats_text(answers, rules, colour);
+    }
+}
+
+std::string card_report(const std::vector<Answer>& answers, const exact::Rules& rules,
+                        Format format, bool colour) {
+    switch (format) {
+    case Format::kCsv:
+        return card_csv(answers, rules);
+    case Format::kJson:
+        return card_json(answers, rules);
+    default:
+        return card_text(answers, rules, colour);
+    }
+}
+
+std::string card_png(const std::vector<Answer>& answers, const exact::Rules& rules) {
+    // One text cell a character, 8x16 pixels, in the PC's palette, as tallymoor-exact's card:
+    // the title and the rules on top, the card, the bands' key and the totals at the foot.
+    const CellTallies cells = cell_tallies(answers);
+    constexpr int kCols = 52;
+    std::vector<std::string> rules_lines;
+    {
+        // The rules' line broken after a comma to fit the picture.
+        const std::string text = exact::describe(rules);
+        std::string line;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find(", ", at);
+            end = end == std::string::npos ? text.size() : end + 2;
+            const std::string word = text.substr(at, end - at);
+            if (!line.empty() && line.size() + word.size() > kCols - 3) {
+                rules_lines.push_back(line);
+                line.clear();
+            }
+            line += word;
+            at = end;
+        }
+        if (!line.empty()) rules_lines.push_back(line);
+    }
+    const int rows = 3 + static_cast<int>(rules_lines.size()) + 2 + exact::kCardRows + 2 + 6;
+    pc::Frame f = pc::make_frame(18, kCols * 8, rows * 16, kCols, rows, 16);
+    f.palette = pc::kStandardPalette;
+    pc::Painter paint(f);
+    paint.fill_rect({0, 0, f.width - 1, f.height - 1}, 1);
+    paint.draw_text(1, 2, "How often each hand is missed", 14, 1);
+    int row = 2;
+    for (const std::string& line : rules_lines)
+        paint.draw_text(row++, 2, line, 7, 1);
+    ++row;
+    constexpr int kStep = static_cast<int>(kMarkWidth) + 1;
+    paint.draw_text(row, 2, "hand", 15, 1);
+    for (std::size_t c = 0; c < 10; ++c)
+        paint.draw_text(row, 9 + static_cast<int>(c) * kStep, upcard_label(c), 15, 1);
+    ++row;
+    for (std::size_t r = 0; r < exact::kCardRows; ++r) {
+        if (r == 16 || r == 24) ++row;
+        paint.draw_text(row, 2, hand_label(r), 15, 1);
+        for (std::size_t c = 0; c < 10; ++c) {
+            const Tally& t = cells[r][c];
+            const Band& b = band_of(t);
+            paint.draw_text(row, 8 + static_cast<int>(c) * kStep, " " + rpad(miss_mark(t), 3), b.fg,
+                            b.bg);
+        }
+        ++row;
+    }
+    ++row;
+    for (const Band& b : kBands) {
+        paint.draw_text(row, 2, "   ", b.fg, b.bg);
+        paint.draw_text(row++, 6, b.words, 7, 1);
+    }
+    paint.draw_text(row, 2, " - ", kNotAsked.fg, kNotAsked.bg);
+    paint.draw_text(row++, 6, kNotAsked.words, 7, 1);
+    const Tally all = total_of(answers);
+    paint.draw_text(
+        row++, 2,
+        std::to_string(all.attempts) + " answers, " + percent(all.share_right()) + " right", 14, 1);
+    paint.draw_text(row, 2, "cost " + fixed(all.cost_per_100(), 2) + " stakes per 100 hands", 14,
+                    1);
+    return pc::encode_png(f);
+}
+
+} // namespace tallymoor::drill

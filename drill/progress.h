@@ -1,0 +1,57 @@
+#pragma once
+// The learner's progress under one rules line, from the record's answers: per cell of the card
+// the attempts, the share answered right and the cost per 100 hands; the sessions one after
+// another; the card coloured by how often each cell is missed. Text for people, CSV and JSON
+// for scripts (each loads as it is: one CSV table with the rules as a column, JSON with every
+// string escaped), and the card as a picture.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drill/record.h"
+#include "exact/game.h"
+#include "exact/report.h"
+#include "exact/rules.h"
+
+namespace tallymoor::drill {
+
+// The answers of one cell, one session or the whole record.
+struct Tally {
+    int attempts = 0;
+    int right = 0;     // the best action, or one worth as much (within exact::kSameValue)
+    double cost = 0.0; // in units of the stake, summed
+    double share_right() const { return attempts ? static_cast<double>(right) / attempts : 0.0; }
+    double share_missed() const { return attempts ? 1.0 - share_right() : 0.0; }
+    double cost_per_100() const { return attempts ? 100.0 * cost / attempts : 0.0; }
+    void add(const Answer& a);
+};
+
+// Whether an answer counts as right: the best action, or one that costs nothing.
+bool answered_right(const Answer& a);
+
+using CellTallies = std::array<std::array<Tally, 10>, exact::kCardRows>;
+// Every answer in its cell (drill::cell_of); answers that have no cell are left out.
+CellTallies cell_tallies(const std::vector<Answer>& answers);
+
+struct SessionTally {
+    std::int64_t session = 0;
+    std::int64_t first_time = 0; // its first answer's time
+    Tally tally;
+};
+// The sessions that have answers, in the order of their first answers.
+std::vector<SessionTally> session_tallies(const std::vector<Answer>& answers);
+
+// --stats: the rules line; all the answers together; one line per cell with answers, in the
+// card's order (rows, then upcards); one line per session. colour: the share right of each
+// cell on the background of its band of misses (the card's colours).
+std::string stats_report(const std::vector<Answer>& answers, const exact::Rules& rules,
+                         exact::Format format, bool colour);
+// --card: the strategy card's grid as tallymoor-exact lays it out, each cell the share of its
+// answers missed, in per cent, coloured by its band where colour is shown.
+std::string card_report(const std::vector<Answer>& answers, const exact::Rules& rules,
+                        exact::Format format, bool colour);
+// --png: the same card as an indexed PNG through the platform's painter.
+std::string card_png(const std::vector<Answer>& answers, const exact::Rules& rules);
+
+} // namespace tallymoor::drill
