@@ -79,6 +79,7 @@ Command parse_command(const std::vector<std::string>& args) {
 
     std::vector<exact::RuleOption> rule_options;
     std::vector<Report> reports;
+    std::vector<ReportFormat> formats;
     bool drill_option = false;
     std::string drill_option_name;
     const auto note_drill_option = [&](const char* name) {
@@ -93,7 +94,8 @@ Command parse_command(const std::vector<std::string>& args) {
     for (int c; (c = getopt_long(argc, argv.data(), ":h", longopts.data(), &index)) != -1;
          index = -1) {
         // The option as typed, for messages about it.
-        const std::string typed = optind > 0 && optind <= argc ? store[optind - 1] : "";
+        const std::string typed =
+            optind > 0 && optind <= argc ? store[static_cast<std::size_t>(optind - 1)] : "";
         switch (c) {
         case '?':
             if (optopt != 0 && optopt < 256)
@@ -155,10 +157,10 @@ Command parse_command(const std::vector<std::string>& args) {
             reports.push_back(Report::card);
             break;
         case kCsv:
-            reports.push_back(Report::csv);
+            formats.push_back(ReportFormat::csv);
             break;
         case kJson:
-            reports.push_back(Report::json);
+            formats.push_back(ReportFormat::json);
             break;
         case kPng:
             if (*optarg == '\0') return fail("option '--png' needs a file name");
@@ -182,15 +184,22 @@ Command parse_command(const std::vector<std::string>& args) {
                     "' is not an option: the drill deals its own positions");
     if (auto why = exact::read_rules(rule_options, cmd.rules)) return fail(*why);
 
-    if (reports.size() > 1)
-        return fail("--stats, --card, --csv and --json are one report each: give one of them");
+    if (reports.size() > 1 && reports[0] != reports[1])
+        return fail("--stats and --card are two reports: give one of them");
+    if (formats.size() > 1 && formats[0] != formats[1])
+        return fail("--csv and --json cannot be given together");
     if (!cmd.png.empty() && !reports.empty() && reports[0] != Report::card)
         return fail("--png draws the card of misses: give it alone or with --card");
+    if (!cmd.png.empty() && !formats.empty())
+        return fail("--png draws the card as a picture: --csv and --json do not go with it");
     if (!cmd.png.empty() && reports.empty()) reports.push_back(Report::card);
+    // --csv and --json alone are the figures of --stats.
+    if (!formats.empty() && reports.empty()) reports.push_back(Report::stats);
     if (!reports.empty()) {
         if (drill_option)
             return fail(drill_option_name + " is for a drill: it does not go with a report");
         cmd.report = reports[0];
+        if (!formats.empty()) cmd.format = formats[0];
         cmd.mode = Command::Mode::report;
         return cmd;
     }
@@ -226,7 +235,7 @@ std::string help_text() {
            "                    sessions over time\n"
            "  --card            the strategy card coloured by how often each cell is missed\n"
            "  --png FILE        the same card as a PNG picture\n"
-           "  --csv, --json     the per-cell figures for scripts\n"
+           "  --csv, --json     the report for scripts (--stats by default)\n"
            "\n"
            "Rules: every rule option of tallymoor-exact, with its defaults (the advisor's own\n"
            "game; --decks N or --infinite for a real table). See tallymoor-exact --help:\n"

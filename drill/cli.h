@@ -19,7 +19,8 @@ enum class Only {
     surrender, // where the rules offer surrender and it is the best play or close to it
 };
 
-enum class Report { none, stats, card, csv, json };
+enum class Report { none, stats, card };
+enum class ReportFormat { text, csv, json };
 
 struct Command {
     enum class Mode { drill, report, help, version } mode = Mode::drill;
@@ -31,8 +32,9 @@ struct Command {
     bool seed_given = false; // --seed was given; otherwise the caller picks one
     std::string db;          // --db FILE; empty: the default place
     Report report = Report::none;
-    std::string png;   // --png FILE: the card of misses as a picture
-    std::string error; // not empty: bad input, said in a sentence
+    ReportFormat format = ReportFormat::text; // --csv, --json
+    std::string png;                          // --png FILE: the card of misses as a picture
+    std::string error;                        // not empty: bad input, said in a sentence
 };
 
 // `args` as after argv[0].

@@ -114,9 +114,14 @@ std::vector<std::string> wrap(const std::string& text, int width, int lines) {
     return out;
 }
 
+std::string percent(const Score& t) {
+    return std::to_string(static_cast<long>(
+        100.0 * static_cast<double>(t.right) / static_cast<double>(t.answers) + 0.5));
+}
+
 } // namespace
 
-void Tally::add(bool was_right, double c) {
+void Score::add(bool was_right, double c) {
     ++answers;
     cost += c;
     if (was_right) {
@@ -167,10 +172,9 @@ std::string value_text(double value, bool with_stake) {
     return (value >= 0 ? "+" : "") + fixed(value, 4);
 }
 
-std::string status_line(const Tally& t, int width) {
+std::string status_line(const Score& t, int width) {
     const std::string n = std::to_string(t.answers);
-    const std::string share =
-        t.answers ? std::to_string(static_cast<int>(100.0 * t.right / t.answers + 0.5)) + "%" : "-";
+    const std::string share = t.answers ? percent(t) + "%" : "-";
     const std::string per100 = fixed(t.cost_per_100(), 2);
     const std::string streak = std::to_string(t.streak);
     std::string s = n + (t.answers == 1 ? " answer" : " answers") + "  " + share +
@@ -301,13 +305,12 @@ std::string plain_answer(const View& view) {
     return out + status_line(view.tally, 1000) + "\n";
 }
 
-std::string summary(const Tally& t) {
+std::string summary(const Score& t) {
     if (t.answers == 0) return "no answers this session\n";
     return std::to_string(t.answers) + (t.answers == 1 ? " answer, " : " answers, ") +
-           std::to_string(t.right) + " right (" +
-           std::to_string(static_cast<int>(100.0 * t.right / t.answers + 0.5)) +
-           "%), longest streak " + std::to_string(t.best_streak) + ", cost " +
-           fixed(t.cost_per_100(), 2) + " per 100 hands\n";
+           std::to_string(t.right) + " right (" + percent(t) + "%), longest streak " +
+           std::to_string(t.best_streak) + ", cost " + fixed(t.cost_per_100(), 2) +
+           " per 100 hands\n";
 }
 
 } // namespace tallymoor::drill

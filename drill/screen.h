@@ -14,7 +14,7 @@ namespace tallymoor::drill {
 constexpr int kMinCols = 40, kMinRows = 12;
 
 // The answers of a session so far.
-struct Tally {
+struct Score {
     long answers = 0;
     long right = 0;
     long streak = 0;      // right answers in a row, up to the last
@@ -33,7 +33,7 @@ struct View {
     std::array<Face, 3> faces{}; // card1, card2, the upcard as drawn
     std::optional<int> answer;   // the action answered: the answer screen
     std::string notice;          // a short word for the user (a key not offered)
-    Tally tally;
+    Score tally;
 };
 
 // How cells are drawn: box-drawing lines and suits where the locale is UTF-8, ASCII otherwise;
@@ -72,9 +72,9 @@ std::string encode(const Canvas& canvas, const Look& look);
 // The screens as plain lines.
 std::string plain_question(const View& view);
 std::string plain_answer(const View& view);
-std::string status_line(const Tally& tally, int width);
+std::string status_line(const Score& tally, int width);
 // What `q` shows as the session ends.
-std::string summary(const Tally& tally);
+std::string summary(const Score& tally);
 
 // The hand as a player names it: "hard 16", "soft 18", "a pair of 8s", "a pair of aces".
 std::string hand_name(const exact::Hand& hand);

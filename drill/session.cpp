@@ -1,14 +1,18 @@
 #include "drill/session.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 #include "drill/deal.h"
+#include "drill/progress.h"
 #include "drill/record.h"
 #include "drill/schedule.h"
 #include "drill/screen.h"
+#include "exact/output_file.h"
 #include "exact/printable.h"
 #include "platform/terminal/caps.h"
 #include "platform/terminal/keystroke.h"
@@ -183,8 +187,33 @@ int run_session(const Command& cmd) {
     return status;
 }
 
-int run_report(const Command&) {
-    return complain("the reports of the record are not built yet");
+int run_report(const Command& cmd) {
+    std::string path = cmd.db;
+    std::string why;
+    if (path.empty()) {
+        path = default_record_path(why);
+        if (path.empty()) return complain(why);
+    }
+    const std::unique_ptr<Record> record = Record::open_to_read(path, why);
+    if (!record) return complain(why);
+    const std::vector<Answer> answers = record->answers(exact::describe(cmd.rules));
+    const exact::Format format = cmd.format == ReportFormat::csv    ? exact::Format::kCsv
+                                 : cmd.format == ReportFormat::json ? exact::Format::kJson
+                                                                    : exact::Format::kText;
+    const char* term = std::getenv("TERM");
+    const char* no_color = std::getenv("NO_COLOR");
+    const bool colour = format == exact::Format::kText && isatty(STDOUT_FILENO) &&
+                        pc::colour_shown(term ? term : "", no_color ? no_color : "");
+    if (!cmd.png.empty()) {
+        const std::string failed = exact::write_whole_file(cmd.png, card_png(answers, cmd.rules));
+        if (!failed.empty()) return complain(exact::printable(cmd.png) + ": " + failed);
+    }
+    const std::string out = cmd.report == Report::card
+                                ? card_report(answers, cmd.rules, format, colour)
+                                : stats_report(answers, cmd.rules, format, colour);
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+        return complain("cannot write the report");
+    return 0;
 }
 
 } // namespace tallymoor::drill
