@@ -180,7 +180,8 @@ std::string status_line(const Score& t, int width) {
     std::string s = n + (t.answers == 1 ? " answer" : " answers") + "  " + share +
                     " right  streak " + streak + "  cost " + per100 + " per 100 hands";
     if (width_of(s) <= width) return s;
-    s = n + " ans  " + share + " right  streak " + streak + "  " + per100 + "/100";
+    s = n + (t.answers == 1 ? " answer" : " answers") + "  " + share + " right  streak " + streak +
+        "  " + per100 + "/100";
     if (width_of(s) <= width) return s;
     return s.substr(0, static_cast<std::size_t>(std::max(width, 0)));
 }

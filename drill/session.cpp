@@ -25,9 +25,10 @@ namespace {
 // The record's folder and file: at most the ten cells that cost most for --focus.
 constexpr std::size_t kFocusCells = 10;
 
-// Leaves the drill's own screen and gives the cursor back, whatever ends the program.
-constexpr const char* kLeaveScreen = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr const char* kEnterScreen = "\x1b[?1049h";
+// Whatever ends the program: plain text, the cursor back, and the drill's screen cleared so the
+// shell's prompt starts on a clean one (as the advisor leaves its pictures); a resume draws it
+// again.
+constexpr const char* kLeaveScreen = "\x1b[0m\x1b(B\x1b[?25h\x1b[2J\x1b[H";
 
 int complain(const std::string& what) {
     std::fprintf(stderr, "tallymoor-drill: %s\n", what.c_str());
@@ -45,7 +46,7 @@ void show_screen() {
     if (!g_shown) return;
     const pc::TermSize size = pc::terminal_size();
     const Canvas c = draw_screen(g_shown->view, size.cols, size.rows, g_shown->look);
-    pc::write_raw(std::string(kEnterScreen) + "\x1b[2J" + encode(c, g_shown->look));
+    pc::write_raw("\x1b[2J" + encode(c, g_shown->look));
 }
 
 // The next key, lower case; nullopt at the end of input. Terminal replies are passed over.
