@@ -48,36 +48,6 @@ std::vector<SessionTally> session_tallies(const std::vector<Answer>& answers) {
     return out;
 }
 
-namespace {
-
-using exact::Format;
-
-std::string fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-std::string pad(std::string s, std::size_t width) {
-    if (s.size() < width) s.append(width - s.size(), ' ');
-    return s;
-}
-std::string rpad(const std::string& s, std::size_t width) {
-    return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
-}
-std::string percent(double share) {
-    return fixed(100.0 * share, 1) + "%";
-}
-
-// A time as the history shows it, in UTC: "2026-12-25 16:40".
-std::string date_of(std::int64_t time) {
-    const std::time_t t = static_cast<std::time_t>(time);
-    std::tm tm{};
-    if (!gmtime_r(&t, &tm)) return "?";
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
-    return buf;
-}
-
 // A field of CSV (RFC 4180): quoted where it holds a comma, a quote or a line break, each quote
 // doubled.
 std::string csv_field(const std::string& s) {
@@ -91,7 +61,7 @@ std::string csv_field(const std::string& s) {
 }
 
 // The length of the UTF-8 character at s[i], or 0 where none starts there.
-std::size_t utf8_length(const std::string& s, std::size_t i) {
+static std::size_t utf8_length(const std::string& s, std::size_t i) {
     const auto b = static_cast<unsigned char>(s[i]);
     std::size_t n = 0;
     unsigned min = 0;
@@ -141,6 +111,36 @@ std::string json_string(const std::string& s) {
     return out + "\"";
 }
 
+namespace {
+
+using exact::Format;
+
+std::string fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+std::string pad(std::string s, std::size_t width) {
+    if (s.size() < width) s.append(width - s.size(), ' ');
+    return s;
+}
+std::string rpad(const std::string& s, std::size_t width) {
+    return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
+}
+std::string percent(double share) {
+    return fixed(100.0 * share, 1) + "%";
+}
+
+// A time as the history shows it, in UTC: "2026-12-25 16:40".
+std::string date_of(std::int64_t time) {
+    const std::time_t t = static_cast<std::time_t>(time);
+    std::tm tm{};
+    if (!gmtime_r(&t, &tm)) return "?";
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+    return buf;
+}
+
 std::string hand_label(std::size_t row) {
     return exact::card_row(static_cast<int>(row)).label();
 }
@@ -159,7 +159,7 @@ constexpr Band kNotAsked = {"", 8, 7, "not asked yet"};
 constexpr Band kBands[] = {
     {"30;42", 2, 0, "never missed"},
     {"30;43", 14, 0, "missed under 25%"},
-    {"97;41", 4, 15, "missed 25% or more"},
+    {"97;41", 4, 15, "25% or more"},
 };
 const Band& band_of(const Tally& t) {
     if (t.attempts == 0) return kNotAsked;
@@ -301,7 +301,7 @@ std::string card_text(const std::vector<Answer>& answers, const exact::Rules& ru
     if (colour) {
         for (const Band& b : kBands)
             out += coloured("   ", b, true) + " " + b.words + "  ";
-        out += "- not asked yet\n";
+        out += "- not asked yet\n"; // 72 columns
     } else {
         out += "- not asked yet, 0 never missed\n";
     }

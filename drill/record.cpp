@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -254,6 +255,62 @@ std::string default_record_path(std::string& error) {
 
 namespace {
 
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A path as an SQLite URI's path: every byte but the unreserved ones and '/' percent-encoded.
+std::string uri_path(const std::string& path) {
+    std::string out;
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+// The schema version of a record of ours, once its application id, its version and every page
+// are found sound; else nullopt with `error` saying what is wrong.
+std::optional<std::int64_t> checked_version(sqlite3* db, const std::string& name,
+                                            std::string& error) {
+    int rc = SQLITE_OK;
+    const auto app = pragma_int(db, "PRAGMA application_id", rc);
+    const auto version = app ? pragma_int(db, "PRAGMA user_version", rc) : std::nullopt;
+    if (!app || !version) {
+        const bool damaged = (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB;
+        error = damaged ? "the drill record " + name + " is damaged: it is left as it is"
+                        : "the drill record " + name + " cannot be read: " + sqlite_reason(db, rc) +
+                              "; it is left as it is";
+        return std::nullopt;
+    }
+    if (*app != kApplicationId) {
+        error = name + " is not a drill record (another program's SQLite database): it is left " +
+                "as it is";
+        return std::nullopt;
+    }
+    if (*version > kSchemaVersion || *version < 1) {
+        error = "the drill record " + name + " has a schema (version " + std::to_string(*version) +
+                ") this tallymoor-drill does not know: it is left as it is";
+        return std::nullopt;
+    }
+    // The whole file read once: a record damaged inside is found now, not halfway through.
+    Statement check(db, "PRAGMA quick_check");
+    rc = check ? sqlite3_step(check.get()) : sqlite3_errcode(db);
+    const unsigned char* said = rc == SQLITE_ROW ? sqlite3_column_text(check.get(), 0) : nullptr;
+    if (!said || std::strcmp(reinterpret_cast<const char*>(said), "ok") != 0) {
+        error = "the drill record " + name + " is damaged: it is left as it is";
+        return std::nullopt;
+    }
+    return version;
+}
+
 // The checks of both ways of opening; `to_write`: the record must take answers.
 std::unique_ptr<Record::Impl> open_record(const std::string& path, bool to_write,
                                           std::string& error) {
@@ -305,14 +362,43 @@ std::unique_ptr<Record::Impl> open_record(const std::string& path, bool to_write
 
     auto impl = std::make_unique<Record::Impl>();
     impl->path = path;
-    const int flags = to_write && !read_only ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    int rc = sqlite3_open_v2(path.c_str(), &impl->db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
-    if (rc != SQLITE_OK) {
-        rc = sqlite3_open_v2(path.c_str(), &impl->db, flags, nullptr);
-        if (rc != SQLITE_OK) {
-            error = "cannot open the drill record " + name + ": " + sqlite_reason(impl->db, rc);
+    std::optional<std::int64_t> version;
+    int rc = SQLITE_OK;
+    if (!exists(path + "-wal")) {
+        // No session has the record open (a WAL file stays beside it while one has): a first
+        // look through a connection that writes nothing, not even a WAL or shared memory file
+        // beside it, so that a damaged record is left exactly as it was.
+        sqlite3* look = nullptr;
+        rc = sqlite3_open_v2(("file:" + uri_path(path) + "?immutable=1").c_str(), &look,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        std::string why;
+        if (rc == SQLITE_OK) version = checked_version(look, name, why);
+        if (!version && !exists(path + "-wal")) {
+            sqlite3_close(look);
+            error = rc == SQLITE_OK
+                        ? why
+                        : "cannot open the drill record " + name + ": " + sqlite_reason(look, rc);
             return nullptr;
         }
+        if (version && read_only) {
+            // Nobody may write it, so this look is all there is to read.
+            impl->db = look;
+            if (*version < kSchemaVersion) {
+                error = "the drill record " + name + " is of an older version and read-only, " +
+                        "so it cannot be brought up to date: it is left as it is";
+                return nullptr;
+            }
+            return impl;
+        }
+        sqlite3_close(look);
+    }
+    // Read and written by this program only: writable wherever the file is, also to read it,
+    // so that the last session to close folds the WAL back into the file and removes it.
+    const int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    rc = sqlite3_open_v2(path.c_str(), &impl->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        error = "cannot open the drill record " + name + ": " + sqlite_reason(impl->db, rc);
+        return nullptr;
     }
     sqlite3_extended_result_codes(impl->db, 1);
     sqlite3_busy_timeout(impl->db, kBusyMilliseconds);
@@ -320,24 +406,8 @@ std::unique_ptr<Record::Impl> open_record(const std::string& path, bool to_write
     // it returns: a process killed at any moment after it loses nothing. Only a power cut
     // before the next checkpoint's sync could take the last answers back, never damage the file.
     exec(impl->db, "PRAGMA synchronous = NORMAL");
-
-    const auto app = pragma_int(impl->db, "PRAGMA application_id", rc);
-    const auto version = app ? pragma_int(impl->db, "PRAGMA user_version", rc) : std::nullopt;
-    if (!app || !version) {
-        error = "the drill record " + name + " cannot be read: " + sqlite_reason(impl->db, rc) +
-                "; it is left as it is";
-        return nullptr;
-    }
-    if (*app != kApplicationId) {
-        error = name + " is not a drill record (another program's SQLite database): it is left " +
-                "as it is";
-        return nullptr;
-    }
-    if (*version > kSchemaVersion || *version < 1) {
-        error = "the drill record " + name + " has a schema (version " + std::to_string(*version) +
-                ") this tallymoor-drill does not know: it is left " + "as it is";
-        return nullptr;
-    }
+    if (!version) version = checked_version(impl->db, name, error);
+    if (!version) return nullptr;
     if (*version < kSchemaVersion) {
         if (read_only) {
             error = "the drill record " + name + " is of an older version and read-only, so it " +
@@ -361,19 +431,6 @@ std::unique_ptr<Record::Impl> open_record(const std::string& path, bool to_write
             exec(impl->db, "ROLLBACK");
             error = "cannot bring the drill record " + name + " up to date: " + reason +
                     "; it is left as it was";
-            return nullptr;
-        }
-    }
-    // The whole file read once: a record damaged inside is found now, not halfway through.
-    {
-        Statement check(impl->db, "PRAGMA quick_check");
-        rc = check ? sqlite3_step(check.get()) : sqlite3_errcode(impl->db);
-        const bool ok =
-            rc == SQLITE_ROW &&
-            std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)), "ok") ==
-                0;
-        if (!ok) {
-            error = "the drill record " + name + " is damaged: it is left as it is";
             return nullptr;
         }
     }
