@@ -14,9 +14,11 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <sqlite3.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -395,15 +397,155 @@ TEST(DrillPiped, TwoSessionsAtOnceLoseNothing) {
     const std::string db = dir.file("d.sqlite3");
     drill("q", {"--db", db}); // the record made first, so neither session makes it
     PipeRun one, two;
-    std::thread a([&] { one = drill(std::string(300, 'h'), {"--db", db, "--seed", "1"}); });
-    std::thread b([&] { two = drill(std::string(300, 's'), {"--db", db, "--seed", "2"}); });
+    std::thread a([&] { one = drill(std::string(1000, 'h'), {"--db", db, "--seed", "1"}); });
+    std::thread b([&] { two = drill(std::string(1000, 's'), {"--db", db, "--seed", "2"}); });
     a.join();
     b.join();
     ASSERT_EQ(one.status.code, 0) << one.err;
     ASSERT_EQ(two.status.code, 0) << two.err;
-    EXPECT_EQ(confirmed(one.out), 300);
-    EXPECT_EQ(confirmed(two.out), 300);
-    EXPECT_EQ(answers_in(db), 600);
+    EXPECT_EQ(confirmed(one.out), 1000);
+    EXPECT_EQ(confirmed(two.out), 1000);
+    EXPECT_EQ(answers_in(db), 2000);
+}
+
+// --focus deals only the cells that have cost most; with nothing costly on record it says so.
+TEST(DrillPiped, FocusDealsTheCostliestCellsOnly) {
+    TempDir dir;
+    const std::string db = dir.file("d");
+    const PipeRun none = drill("s", {"--db", db, "--focus"});
+    EXPECT_EQ(none.status.code, 1);
+    EXPECT_NE(none.err.find("--focus"), std::string::npos) << none.err;
+
+    // Doubling every hand of the advisor's game misses nearly all of them.
+    const PipeRun missed =
+        drill(std::string(60, 'd'), {"--db", db, "--seed", "8", "--only", "hard", "--count", "60"});
+    ASSERT_EQ(missed.status.code, 0) << missed.err;
+    std::map<std::string, double> cost_of; // hand and upcard as the deal line names them
+    std::string deal;
+    for (const std::string& l : lines_of(missed.out)) {
+        char hand[32], up[4];
+        if (std::sscanf(l.c_str(), "deal %*d: you hold %*s %*s (%31[^)]), the dealer shows %3s",
+                        hand, up) == 2)
+            deal = std::string(hand) + " v " + std::to_string(card_value(up));
+        double c = 0;
+        if (const std::size_t at = l.find("; it costs ");
+            at != std::string::npos && std::sscanf(l.c_str() + at, "; it costs %lf", &c) == 1)
+            cost_of[deal] += c;
+    }
+    std::vector<std::pair<double, std::string>> ranked;
+    for (const auto& [d, c] : cost_of)
+        ranked.emplace_back(c, d);
+    std::sort(ranked.rbegin(), ranked.rend());
+    // A miss comes back within a few deals, so a run of misses holds few cells.
+    ASSERT_GE(ranked.size(), 2u);
+    std::set<std::string> top;
+    for (std::size_t i = 0; i < std::min<std::size_t>(10, ranked.size()); ++i)
+        top.insert(ranked[i].second);
+
+    const PipeRun focus =
+        drill(std::string(30, 's'), {"--db", db, "--seed", "9", "--focus", "--count", "30"});
+    ASSERT_EQ(focus.status.code, 0) << focus.err;
+    int deals = 0;
+    for (const std::string& l : lines_of(focus.out)) {
+        char hand[32], up[4];
+        if (std::sscanf(l.c_str(), "deal %*d: you hold %*s %*s (%31[^)]), the dealer shows %3s",
+                        hand, up) != 2)
+            continue;
+        ++deals;
+        EXPECT_TRUE(top.count(std::string(hand) + " v " + std::to_string(card_value(up)))) << l;
+    }
+    EXPECT_EQ(deals, 30);
+}
+
+// A record that cannot take an answer (the disk full) ends the session with status 1 and the
+// reason; every answer confirmed before is in the record, and none after.
+TEST(DrillPiped, AnAnswerThatCannotBeStoredEndsTheSessionWithStatusOne) {
+    TempDir dir;
+    const std::string db = dir.file("d.sqlite3");
+    drill("q", {"--db", db});
+    int in[2], out[2], err[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        close(in[1]);
+        close(out[0]);
+        close(err[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlim_t room = static_cast<rlim_t>(std::filesystem::file_size(db)) + 64 * 1024;
+        const rlimit limit{room, room};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        execl(TALLYMOOR_DRILL_BINARY, "tallymoor-drill", "--db", db.c_str(), "--seed", "4",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    signal(SIGPIPE, SIG_IGN);
+    const std::string keys(3000, 's');
+    [[maybe_unused]] const ssize_t w = write(in[1], keys.data(), keys.size());
+    close(in[1]);
+    const auto read_all = [](int fd) {
+        std::string got;
+        char buf[65536];
+        for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR);)
+            if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+        close(fd);
+        return got;
+    };
+    const std::string said = read_all(out[0]);
+    const std::string why = read_all(err[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << why;
+    EXPECT_NE(why.find("could not be stored"), std::string::npos) << why;
+    const long shown = confirmed(said);
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 3000);
+    std::string integrity;
+    EXPECT_EQ(answers_in(db, &integrity), shown);
+    EXPECT_EQ(integrity, "ok");
+}
+
+// The reports read the record of the rules given, and never make one where there is none.
+TEST(DrillPiped, ReportsReadTheRecordOfTheRulesGiven) {
+    TempDir dir;
+    const std::string db = dir.file("d");
+    const std::vector<std::string> six = {"--decks", "6", "--db", db};
+    std::vector<std::string> drill_args = six;
+    drill_args.insert(drill_args.end(), {"--seed", "2", "--count", "5"});
+    ASSERT_EQ(drill("sssss", drill_args).status.code, 0);
+    const auto report = [&](std::vector<std::string> extra, std::vector<std::string> rules) {
+        rules.insert(rules.end(), extra.begin(), extra.end());
+        return drill("", rules);
+    };
+    const PipeRun stats = report({"--stats"}, six);
+    ASSERT_EQ(stats.status.code, 0) << stats.err;
+    EXPECT_EQ(stats.out.rfind("rules: 6 decks", 0), 0u) << stats.out;
+    const PipeRun csv = report({"--csv"}, six);
+    EXPECT_EQ(csv.out.rfind("rules,kind,", 0), 0u) << csv.out;
+    EXPECT_NE(csv.out.find(",all,,,,,5,"), std::string::npos) << csv.out;
+    const PipeRun json = report({"--card", "--json"}, six);
+    EXPECT_EQ(json.out.rfind("{\"rules\": \"rules: 6 decks", 0), 0u) << json.out;
+    const PipeRun other = report({"--csv"}, {"--db", db}); // the advisor's game: none yet
+    EXPECT_NE(other.out.find(",all,,,,,0,"), std::string::npos) << other.out;
+    const std::string png = dir.file("misses.png");
+    ASSERT_EQ(report({"--png", png}, six).status.code, 0);
+    std::ifstream in(png, std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "\x89PNG");
+
+    const std::string missing = dir.file("none.sqlite3");
+    const PipeRun none = report({"--stats"}, {"--db", missing});
+    EXPECT_EQ(none.status.code, 1);
+    EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 } // namespace
