@@ -65,19 +65,25 @@ void draw_card(Canvas& c, int row, int col, const Face& f, const Look& look) {
     c.put(row + 3, col, bottom);
 }
 
-// The keys offered for the deal, as wide as `width` allows.
-std::string keys_line(const Values& v, int width) {
-    for (int form = 0; form < 3; ++form) {
-        std::string out;
-        for (int a : {1, 0, 2, 3, 4}) { // h s d p r, the order players say them
-            if (!v.offered[static_cast<std::size_t>(a)]) continue;
-            if (!out.empty()) out += form == 0 ? "  " : " ";
-            out += kActionKeys[a];
-            if (form < 2) out += std::string(" ") + kActionWords[a];
-        }
-        if (width_of(out) <= width || form == 2) return out;
+// The keys offered for the deal, "h hit  s stand ...", then "q quit": in lines of at most
+// `width`, at most `lines` of them, or the keys alone where the words do not fit.
+std::vector<std::string> keys_lines(const Values& v, int width, int lines) {
+    std::vector<std::string> items;
+    for (int a : {1, 0, 2, 3, 4}) // h s d p r, the order players say them
+        if (v.offered[static_cast<std::size_t>(a)])
+            items.push_back(std::string(1, kActionKeys[a]) + " " + kActionWords[a]);
+    items.emplace_back("q quit");
+    std::vector<std::string> out(1);
+    for (const std::string& item : items) {
+        if (!out.back().empty() && width_of(out.back()) + 2 + width_of(item) > width)
+            out.emplace_back();
+        out.back() += (out.back().empty() ? "" : "  ") + item;
     }
-    return {};
+    if (static_cast<int>(out.size()) <= lines) return out;
+    std::string keys;
+    for (const std::string& item : items)
+        keys += (keys.empty() ? "" : " ") + item.substr(0, 1);
+    return {keys};
 }
 
 std::string upcard_name(int upcard) {
@@ -246,7 +252,9 @@ Canvas draw_screen(const View& view, int cols, int rows, const Look& look) {
             line(b + 8, "any key: next deal   q: quit");
         } else {
             line(b + 6, "Your play?", -1, true);
-            line(b + 8, keys_line(v, cols) + "   q quit");
+            const std::vector<std::string> keys = keys_lines(v, cols - x, 2);
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                line(b + 7 + static_cast<int>(i), keys[i]);
         }
     }
     if (!view.notice.empty()) line(b + 9, view.notice, look.colour ? kYellow : -1);
@@ -284,7 +292,7 @@ std::string plain_question(const View& view) {
     const Deal& d = *view.deal;
     return "deal " + std::to_string(view.tally.answers + 1) + ": you hold " + view.faces[0].rank +
            " " + view.faces[1].rank + " (" + hand_name(d.hand) + "), the dealer shows " +
-           view.faces[2].rank + "\n" + keys_line(d.values, 1000) + "? ";
+           view.faces[2].rank + "\n" + keys_lines(d.values, 1000, 1)[0] + "? ";
 }
 
 std::string plain_answer(const View& view) {
