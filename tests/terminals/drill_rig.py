@@ -1,0 +1,192 @@
+#!/usr/bin/python3
+"""tallymoor-drill in real terminal emulators under Xvfb, driven with xdotool, read back by OCR.
+
+    drill_rig.py --terminal NAME [--sizes 80x24,80x30,200x60] [--program PATH] [--out DIR]
+
+Each size is one session in a fresh terminal of that size, started from a shell with a record
+of its own and a fixed seed: the first deal, answered s; the answer screen; any key; the second
+deal, answered h; the answer screen; q and the summary; then the shell it was started from. A
+terminal below the drill's smallest size is run too (--small), for the notice it shows. Every
+screen is captured as DIR/drill-NAME-COLSxROWS/SCREEN.png and checked:
+
+- the deal offers hit and stand on its keys line, and no answer screen shows before the key;
+- the status line at the bottom of each answer screen says what the same session says piped;
+- the record holds the two answers afterwards, and the status is 0;
+- `stty -a` says after the program what it said before, and a line typed at the shell is
+  echoed and read.
+
+A failed check fails the run (status 1); a terminal that is not installed: status 77 (skipped).
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ocr  # noqa: E402
+import rig  # noqa: E402
+
+SEED = 5
+KEYS = ["s", "h"]  # the answers given, one per deal
+# The keys line under every question: the actions offered, hit and stand always first.
+QUESTION = re.compile(r"hhitsstand")
+
+
+def piped_statuses(program, work):
+    """The status lines of the same session piped: one after each answer."""
+    db = os.path.join(work, "piped.sqlite3")
+    out = subprocess.run([program, "--db", db, "--seed", str(SEED)],
+                         input=("".join(KEYS) + "q").encode(), capture_output=True,
+                         timeout=60).stdout.decode()
+    lines = [l for l in out.splitlines() if re.match(r"^\d+ answers? ", l)]
+    if len(lines) < len(KEYS):
+        raise rig.Failure(f"the piped session printed {len(lines)} status lines: {out!r}")
+    return lines[:len(KEYS)]
+
+
+def wrapper(work, program):
+    """session.sh runs a program without arguments: this one runs the drill with its own."""
+    path = os.path.join(work, "drill.sh")
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n"
+                f"exec '{program}' --db '{work}/drill.sqlite3' --seed {SEED}\n")
+    os.chmod(path, 0o755)
+    return path
+
+
+def bottom_row(s):
+    cell_h = s.height / s.rows
+    return 0, int(s.height - cell_h * 1.2), s.width, s.height
+
+
+# Characters the OCR of small terminal fonts mistakes for others: a per cent sign for a Z, a
+# full stop for a comma.
+OCR_LOOSE = {"%": "[%Z2]?", ".": "[.,]", ",": "[.,]"}
+
+
+def says_somewhere(lines, text):
+    want = re.compile("".join(OCR_LOOSE.get(c, re.escape(c)) for c in ocr.normal(text)))
+    return any(want.fullmatch(ocr.normal(r)) for l in lines for r in l.readings)
+
+
+def reads(pattern, region=None):
+    """A probe: a line of the terminal's text has a reading in which `pattern` is found."""
+    def probe(picture):
+        lines = ocr.read_lines(picture, "text", region)
+        return lines if any(pattern.search(ocr.normal(r)) for l in lines
+                            for r in l.readings) else None
+    return probe
+
+
+def run_session(display, terminal, cols, rows, program, out, statuses, small=False):
+    checks = rig.Checks()
+    work = os.path.join(out, "work")
+    os.makedirs(work, exist_ok=True)
+    try:
+        s = rig.Session(display, terminal, cols, rows, wrapper(work, program), out)
+    except (rig.Failure, subprocess.SubprocessError) as e:
+        return [f"the terminal did not start: {e}"], {}
+    try:
+        if small:
+            s.wait("the size notice", rig.settled(reads(re.compile(r"40x12"))), timeout=20)
+            s.capture("small")
+            s.type("q")
+        else:
+            for n, key in enumerate(KEYS):
+                s.wait(f"deal {n + 1}", rig.settled(reads(QUESTION)), timeout=20)
+                deal = s.capture(f"deal{n + 1}")
+                time.sleep(1.0)
+                checks.expect((ocr.load(s.capture()) == ocr.load(deal)).all(),
+                              f"deal {n + 1}: changed without a key")
+                s.type(key)
+
+                def status(picture, want=statuses[n], asked=deal):
+                    now = ocr.load(picture)
+                    if now.shape == ocr.load(asked).shape and (now == ocr.load(asked)).all():
+                        return None
+                    lines = ocr.read_lines(picture, "text", bottom_row(s))
+                    return lines if says_somewhere(lines, want) else None
+                try:
+                    s.wait(f"answer {n + 1}", rig.settled(status), timeout=20)
+                except rig.Failure as e:
+                    read = ocr.read_lines(s.capture(), "text", bottom_row(s))
+                    checks.expect(False, f"{e}: wanted {statuses[n]!r}, read "
+                                         f"{rig.describe(read)}")
+                s.capture(f"answer{n + 1}")
+                s.key("space" if n + 1 < len(KEYS) else "q")
+        s.wait("the program's end", lambda p: s.file("status"), timeout=20)
+        checks.expect(s.file("status").strip() == "0", f"exit status {s.file('status').strip()}")
+        if not small:
+            with sqlite3.connect(f"file:{work}/drill.sqlite3?mode=ro", uri=True) as db:
+                kept = db.execute("select count(*) from answers").fetchone()[0]
+            checks.expect(kept == len(KEYS), f"the record holds {kept} answers")
+        before, after = s.file("stty.before"), s.file("stty.after")
+        checks.expect(before == after, f"the terminal's settings changed:\n{before}\n{after}")
+        s.wait("the shell's prompt", rig.shows(["shell ready"], "text"), timeout=10)
+        s.type("echo works")
+        s.key("Return")
+        s.wait("the typed line", lambda p: s.file("echo"), timeout=10)
+        checks.expect(s.file("echo") == "echo works\n", f"the shell read {s.file('echo')!r}")
+        s.capture("shell")
+    except rig.Failure as e:
+        checks.failed.append(str(e))
+    except (subprocess.SubprocessError, sqlite3.Error) as e:
+        checks.failed.append(f"a tool failed: {e}")
+    finally:
+        shots = dict(s.shots)
+        s.close()
+    return checks.failed, shots
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--terminal", required=True, choices=sorted(rig.TERMINALS))
+    ap.add_argument("--sizes", default="80x24,80x30,200x60")
+    ap.add_argument("--small", default="38x10", help="a size below the smallest, or empty")
+    ap.add_argument("--program", default=os.path.join(rig.ROOT, "build", "tallymoor-drill"))
+    ap.add_argument("--out", default=os.path.join(rig.ROOT, "build", "terminal-shots"))
+    args = ap.parse_args()
+
+    _, needs = rig.TERMINALS[args.terminal]
+    missing = [t for t in (needs, "Xvfb", "xdotool", "import", "tesseract", "xwininfo")
+               if not shutil.which(t)]
+    if missing:
+        print(f"SKIPPED {args.terminal}: not installed: {' '.join(missing)}")
+        return rig.SKIPPED
+    program = os.path.abspath(args.program)
+    plan = [(size, False) for size in args.sizes.split(",") if size]
+    plan += [(size, True) for size in args.small.split(",") if size]
+    display = rig.Display()
+    failed_any = False
+    try:
+        for size, small in plan:
+            cols, rows = (int(v) for v in size.split("x"))
+            out = os.path.join(args.out, f"drill-{args.terminal}-{size}")
+            if os.path.isdir(out):
+                shutil.rmtree(out)
+            os.makedirs(out)
+            statuses = piped_statuses(program, out)
+            started = time.time()
+            failed, shots = run_session(display, args.terminal, cols, rows, program, out,
+                                        statuses, small)
+            shutil.rmtree(os.path.join(out, "work"), ignore_errors=True)
+            verdict = "pass" if not failed else "FAIL"
+            print(f"drill {args.terminal} {size}: {verdict} ({time.time() - started:.0f} s)")
+            for f in failed:
+                print(f"  {f}")
+            with open(os.path.join(out, "result.json"), "w") as f:
+                json.dump({"failed": failed, "shots": shots}, f, indent=1)
+            failed_any |= bool(failed)
+    finally:
+        display.close()
+    return 1 if failed_any else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
