@@ -327,15 +327,16 @@ std::string card_json(const std::vector<Answer>& answers, const exact::Rules& ru
     const CellTallies cells = cell_tallies(answers);
     std::string out = "{\"rules\": " + json_string(exact::describe(rules)) + ",\n \"upcards\": [";
     for (std::size_t c = 0; c < 10; ++c)
-        out += (c ? ", " : "") + json_string(upcard_label(c));
+        out.append(c ? ", " : "").append(json_string(upcard_label(c)));
     out += "],\n \"rows\": [";
     for (std::size_t r = 0; r < exact::kCardRows; ++r) {
         out += r ? ",\n  " : "\n  ";
         std::string attempts, missed;
         for (std::size_t c = 0; c < 10; ++c) {
             const Tally& t = cells[r][c];
-            attempts += (c ? ", " : "") + std::to_string(t.attempts);
-            missed += (c ? ", " : "") + (t.attempts ? fixed(t.share_missed(), 6) : "null");
+            // Appended piece by piece: GCC 12's -Wrestrict misreads "..." + std::string.
+            attempts.append(c ? ", " : "").append(std::to_string(t.attempts));
+            missed.append(c ? ", " : "").append(t.attempts ? fixed(t.share_missed(), 6) : "null");
         }
         out += "{\"hand\": " + json_string(hand_label(r)) + ", \"attempts\": [" + attempts +
                "], \"share_missed\": [" + missed + "]}";
@@ -415,8 +416,9 @@ std::string card_png(const std::vector<Answer>& answers, const exact::Rules& rul
         for (std::size_t c = 0; c < 10; ++c) {
             const Tally& t = cells[r][c];
             const Band& b = band_of(t);
-            paint.draw_text(row, 8 + static_cast<int>(c) * kStep, " " + rpad(miss_mark(t), 3), b.fg,
-                            b.bg);
+            std::string mark = " ";
+            mark += rpad(miss_mark(t), 3);
+            paint.draw_text(row, 8 + static_cast<int>(c) * kStep, mark, b.fg, b.bg);
         }
         ++row;
     }

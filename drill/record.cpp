@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,39 +20,61 @@ namespace {
 
 // Ours: "TmDr" in the header's application id. A file without it was made by someone else.
 constexpr std::uint32_t kApplicationId = 0x546d4472;
-// The schema's version in PRAGMA user_version. 1: the answers alone; 2: the sessions, each
-// answer's session, and the answers found by their rules through an index.
+// The schema's version in PRAGMA user_version. 1: the answers alone, each with its rules' line;
+// 2: the rules' lines once each in a table of their own, the sessions, each answer's session,
+// and the answers of one rules line found through an index.
 constexpr int kSchemaVersion = 2;
 // How long a write waits for another session's write to finish before it gives up.
 constexpr int kBusyMilliseconds = 10000;
 
-const char* kSchemaV2 = "CREATE TABLE sessions(\n"
-                        "  id INTEGER PRIMARY KEY,\n"
-                        "  time INTEGER NOT NULL,\n"
-                        "  rules TEXT NOT NULL);\n"
-                        "CREATE TABLE answers(\n"
-                        "  id INTEGER PRIMARY KEY,\n"
-                        "  time INTEGER NOT NULL,\n"
-                        "  session INTEGER NOT NULL,\n"
-                        "  rules TEXT NOT NULL,\n"
-                        "  card1 INTEGER NOT NULL,\n"
-                        "  card2 INTEGER NOT NULL,\n"
-                        "  upcard INTEGER NOT NULL,\n"
-                        "  answer TEXT NOT NULL,\n"
-                        "  best TEXT NOT NULL,\n"
-                        "  cost REAL NOT NULL);\n"
-                        "CREATE INDEX answers_by_rules ON answers(rules);\n";
+// Times in seconds since the epoch (UTC); cards 1 (an ace) to 10; actions as one letter; costs
+// in units of the stake.
+const char* kSchemaV2 =
+    "CREATE TABLE rules(\n"
+    "  id INTEGER PRIMARY KEY,\n"
+    "  line TEXT NOT NULL UNIQUE);\n"
+    "CREATE TABLE sessions(\n"
+    "  id INTEGER PRIMARY KEY,\n"
+    "  time INTEGER NOT NULL,\n"
+    "  rules INTEGER NOT NULL REFERENCES rules(id));\n"
+    "CREATE TABLE answers(\n"
+    "  id INTEGER PRIMARY KEY,\n"
+    "  time INTEGER NOT NULL,\n"
+    "  session INTEGER NOT NULL,\n"
+    "  rules INTEGER NOT NULL REFERENCES rules(id),\n"
+    "  card1 INTEGER NOT NULL,\n"
+    "  card2 INTEGER NOT NULL,\n"
+    "  upcard INTEGER NOT NULL,\n"
+    "  answer TEXT NOT NULL,\n"
+    "  best TEXT NOT NULL,\n"
+    "  cost REAL NOT NULL);\n"
+    // The index holds every column, in the order of the answers: one rules line's answers are read
+    // as one run of it, without a lookup of each row.
+    "CREATE INDEX answers_by_rules ON answers(rules, id, time, session, card1, card2, upcard,\n"
+    "  answer, best, cost);\n";
 
-// Version 1 to 2: the answers of one rules line before sessions were kept become one session,
-// dated by its first answer.
+// Version 1 to 2: each rules line into the rules table; the answers of one rules line, given
+// before sessions were kept, become one session dated by its first answer.
 const char* kUpgrade1To2 =
-    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, time INTEGER NOT NULL, rules TEXT NOT NULL);\n"
-    "ALTER TABLE answers ADD COLUMN session INTEGER NOT NULL DEFAULT 0;\n"
-    "INSERT INTO sessions(time, rules) SELECT min(time), rules FROM answers GROUP BY rules "
-    "ORDER BY min(time);\n"
-    "UPDATE answers SET session = (SELECT id FROM sessions WHERE sessions.rules = "
-    "answers.rules);\n"
-    "CREATE INDEX answers_by_rules ON answers(rules);\n";
+    "CREATE TABLE rules(id INTEGER PRIMARY KEY, line TEXT NOT NULL UNIQUE);\n"
+    "INSERT INTO rules(line) SELECT rules FROM answers GROUP BY rules ORDER BY min(id);\n"
+    "CREATE TABLE sessions(id INTEGER PRIMARY KEY, time INTEGER NOT NULL,\n"
+    "  rules INTEGER NOT NULL REFERENCES rules(id));\n"
+    "INSERT INTO sessions(time, rules) SELECT min(a.time), r.id FROM answers a\n"
+    "  JOIN rules r ON r.line = a.rules GROUP BY r.id ORDER BY min(a.time);\n"
+    "CREATE TABLE answers_2(id INTEGER PRIMARY KEY, time INTEGER NOT NULL,\n"
+    "  session INTEGER NOT NULL, rules INTEGER NOT NULL REFERENCES rules(id),\n"
+    "  card1 INTEGER NOT NULL, card2 INTEGER NOT NULL, upcard INTEGER NOT NULL,\n"
+    "  answer TEXT NOT NULL, best TEXT NOT NULL, cost REAL NOT NULL);\n"
+    "INSERT INTO answers_2 SELECT a.id, a.time, s.id, r.id, a.card1, a.card2, a.upcard,\n"
+    "  a.answer, a.best, a.cost FROM answers a JOIN rules r ON r.line = a.rules\n"
+    "  JOIN sessions s ON s.rules = r.id ORDER BY a.id;\n"
+    "DROP TABLE answers;\n"
+    "ALTER TABLE answers_2 RENAME TO answers;\n"
+    // The index holds every column, in the order of the answers: one rules line's answers are read
+    // as one run of it, without a lookup of each row.
+    "CREATE INDEX answers_by_rules ON answers(rules, id, time, session, card1, card2, upcard,\n"
+    "  answer, best, cost);\n";
 
 std::string shown(const std::string& path) {
     return exact::printable(path);
@@ -204,6 +227,8 @@ std::optional<std::string> create_record(const std::string& path) {
                   "PRAGMA application_id = %u; PRAGMA user_version = %d; "
                   "PRAGMA journal_mode = WAL;",
                   static_cast<unsigned>(kApplicationId), kSchemaVersion);
+    // Unseen until it is linked into place, and synced whole before that: no journal needed.
+    if (rc == SQLITE_OK) rc = exec(db, "PRAGMA synchronous = OFF; PRAGMA journal_mode = MEMORY");
     if (rc == SQLITE_OK) rc = exec(db, "BEGIN");
     if (rc == SQLITE_OK) rc = exec(db, kSchemaV2);
     if (rc == SQLITE_OK) rc = exec(db, "COMMIT");
@@ -219,6 +244,14 @@ std::optional<std::string> create_record(const std::string& path) {
     // A link, not a rename: a record another session put in place meanwhile is kept.
     if (failure.empty() && ::link(temp.c_str(), path.c_str()) != 0 && errno != EEXIST)
         failure = errno_text(errno);
+    if (failure.empty()) {
+        // The new name itself kept: the folder synced.
+        const int folder = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
     ::unlink(temp.c_str());
     for (const char* extra : {"-wal", "-shm", "-journal"})
         ::unlink((temp + extra).c_str());
@@ -231,8 +264,45 @@ std::optional<std::string> create_record(const std::string& path) {
 struct Record::Impl {
     sqlite3* db = nullptr;
     std::string path;
+    // The rules table's ids of the lines seen: a line's id never changes once it is stored.
+    std::map<std::string, std::int64_t> rules_ids;
     ~Impl() { sqlite3_close(db); }
+
+    // The id of a rules line; with `store`, the line stored where it is new (a transaction of
+    // its own: a line with no answers yet does no harm). 0 where there is none; `rc` the
+    // result where that is a failure.
+    std::int64_t rules_id(const std::string& line, bool store, int& rc);
 };
+
+std::int64_t Record::Impl::rules_id(const std::string& line, bool store, int& rc) {
+    rc = SQLITE_OK;
+    if (const auto it = rules_ids.find(line); it != rules_ids.end()) return it->second;
+    if (store) {
+        Statement s(db, "INSERT OR IGNORE INTO rules(line) VALUES (?1)");
+        rc = s ? SQLITE_OK : sqlite3_errcode(db);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(s.get(), 1, line.data(), static_cast<int>(line.size()),
+                              SQLITE_TRANSIENT);
+            rc = sqlite3_step(s.get());
+            if (rc != SQLITE_DONE) return 0;
+            rc = SQLITE_OK;
+        }
+    }
+    Statement s(db, "SELECT id FROM rules WHERE line = ?1");
+    if (!s) {
+        rc = sqlite3_errcode(db);
+        return 0;
+    }
+    sqlite3_bind_text(s.get(), 1, line.data(), static_cast<int>(line.size()), SQLITE_TRANSIENT);
+    const int step = sqlite3_step(s.get());
+    if (step != SQLITE_ROW) {
+        if (step != SQLITE_DONE) rc = step;
+        return 0;
+    }
+    const std::int64_t id = sqlite3_column_int64(s.get(), 0);
+    rules_ids.emplace(line, id);
+    return id;
+}
 
 std::string default_record_path(std::string& error) {
     const char* state = std::getenv("XDG_STATE_HOME");
@@ -309,6 +379,13 @@ std::optional<std::int64_t> checked_version(sqlite3* db, const std::string& name
         return std::nullopt;
     }
     return version;
+}
+
+std::string journal_mode(sqlite3* db) {
+    Statement s(db, "PRAGMA journal_mode");
+    if (!s || sqlite3_step(s.get()) != SQLITE_ROW) return "";
+    const unsigned char* mode = sqlite3_column_text(s.get(), 0);
+    return mode ? reinterpret_cast<const char*>(mode) : "";
 }
 
 // The checks of both ways of opening; `to_write`: the record must take answers.
@@ -395,7 +472,8 @@ std::unique_ptr<Record::Impl> open_record(const std::string& path, bool to_write
     // Read and written by this program only: writable wherever the file is, also to read it,
     // so that the last session to close folds the WAL back into the file and removes it.
     const int flags = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    rc = sqlite3_open_v2(path.c_str(), &impl->db, flags, nullptr);
+    // One thread at a time uses a record: no locking of SQLite's own.
+    rc = sqlite3_open_v2(path.c_str(), &impl->db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         error = "cannot open the drill record " + name + ": " + sqlite_reason(impl->db, rc);
         return nullptr;
@@ -408,6 +486,15 @@ std::unique_ptr<Record::Impl> open_record(const std::string& path, bool to_write
     exec(impl->db, "PRAGMA synchronous = NORMAL");
     if (!version) version = checked_version(impl->db, name, error);
     if (!version) return nullptr;
+    if (!read_only && journal_mode(impl->db) != "wal") {
+        // Put back in WAL mode (by another program, say): two sessions at once need it.
+        if (exec(impl->db, "PRAGMA journal_mode = WAL") != SQLITE_OK ||
+            journal_mode(impl->db) != "wal") {
+            error = "cannot put the drill record " + name +
+                    " in WAL mode: " + sqlite_reason(impl->db, sqlite3_errcode(impl->db));
+            return nullptr;
+        }
+    }
     if (*version < kSchemaVersion) {
         if (read_only) {
             error = "the drill record " + name + " is of an older version and read-only, so it " +
@@ -460,13 +547,16 @@ std::unique_ptr<Record> Record::open_to_read(const std::string& path, std::strin
 
 std::optional<std::string> Record::begin_session(std::int64_t time, const std::string& rules,
                                                  std::int64_t& id) {
-    Statement s(impl_->db, "INSERT INTO sessions(time, rules) VALUES (?1, ?2)");
-    int rc = s ? SQLITE_OK : sqlite3_errcode(impl_->db);
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_int64(s.get(), 1, time);
-        sqlite3_bind_text(s.get(), 2, rules.data(), static_cast<int>(rules.size()),
-                          SQLITE_TRANSIENT);
-        rc = sqlite3_step(s.get());
+    int rc = SQLITE_OK;
+    const std::int64_t rules_id = impl_->rules_id(rules, true, rc);
+    if (rules_id != 0) {
+        Statement s(impl_->db, "INSERT INTO sessions(time, rules) VALUES (?1, ?2)");
+        rc = s ? SQLITE_OK : sqlite3_errcode(impl_->db);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_int64(s.get(), 1, time);
+            sqlite3_bind_int64(s.get(), 2, rules_id);
+            rc = sqlite3_step(s.get());
+        }
     }
     if (rc != SQLITE_DONE)
         return "cannot start a session in the drill record " + shown(impl_->path) + ": " +
@@ -481,22 +571,25 @@ std::optional<std::string> Record::add(const Answer& a) {
         !valid_action(a.best) || !std::isfinite(a.cost) || a.cost < 0.0)
         return std::string("an answer that cannot be (a card, an action or a cost out of range) "
                            "was not stored");
-    Statement s(impl_->db, "INSERT INTO answers(time, session, rules, card1, card2, upcard, "
-                           "answer, best, cost) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-    int rc = s ? SQLITE_OK : sqlite3_errcode(impl_->db);
-    if (rc == SQLITE_OK) {
-        sqlite3_bind_int64(s.get(), 1, a.time);
-        sqlite3_bind_int64(s.get(), 2, a.session);
-        sqlite3_bind_text(s.get(), 3, a.rules.data(), static_cast<int>(a.rules.size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_int(s.get(), 4, a.card1);
-        sqlite3_bind_int(s.get(), 5, a.card2);
-        sqlite3_bind_int(s.get(), 6, a.upcard);
-        sqlite3_bind_text(s.get(), 7, &a.answer, 1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(s.get(), 8, &a.best, 1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(s.get(), 9, a.cost);
-        // Outside a transaction of its own making, the insert is one and is committed here.
-        rc = sqlite3_step(s.get());
+    int rc = SQLITE_OK;
+    const std::int64_t rules_id = impl_->rules_id(a.rules, true, rc);
+    if (rules_id != 0) {
+        Statement s(impl_->db, "INSERT INTO answers(time, session, rules, card1, card2, upcard, "
+                               "answer, best, cost) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        rc = s ? SQLITE_OK : sqlite3_errcode(impl_->db);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_int64(s.get(), 1, a.time);
+            sqlite3_bind_int64(s.get(), 2, a.session);
+            sqlite3_bind_int64(s.get(), 3, rules_id);
+            sqlite3_bind_int(s.get(), 4, a.card1);
+            sqlite3_bind_int(s.get(), 5, a.card2);
+            sqlite3_bind_int(s.get(), 6, a.upcard);
+            sqlite3_bind_text(s.get(), 7, &a.answer, 1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s.get(), 8, &a.best, 1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(s.get(), 9, a.cost);
+            // Outside a transaction of its own making, the insert is one and is committed here.
+            rc = sqlite3_step(s.get());
+        }
     }
     if (rc != SQLITE_DONE)
         return "cannot store the answer in the drill record " + shown(impl_->path) + ": " +
@@ -506,11 +599,14 @@ std::optional<std::string> Record::add(const Answer& a) {
 
 std::vector<Answer> Record::answers(const std::string& rules) const {
     std::vector<Answer> out;
+    int rc = SQLITE_OK;
+    const std::int64_t rules_id = impl_->rules_id(rules, false, rc);
+    if (rules_id == 0) return out;
     Statement s(impl_->db, "SELECT time, session, card1, card2, upcard, answer, best, cost "
                            "FROM answers INDEXED BY answers_by_rules WHERE rules = ?1 "
                            "ORDER BY id");
     if (!s) return out;
-    sqlite3_bind_text(s.get(), 1, rules.data(), static_cast<int>(rules.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(s.get(), 1, rules_id);
     while (sqlite3_step(s.get()) == SQLITE_ROW) {
         Answer a;
         a.time = sqlite3_column_int64(s.get(), 0);

@@ -153,22 +153,29 @@ TEST_F(RecordTest, KeepsEveryAnswerOfItsRulesOldestFirstAcrossReopening) {
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_TRUE(same(got[i], given[i])) << i;
     EXPECT_TRUE(r->answers("rules: never used").empty());
-    // Ours, of today's schema, in WAL mode, its answers found by their rules through the index.
+    // Ours, of today's schema, in WAL mode, its answers of one rules line read
+    // straight from the index, in their order.
     EXPECT_EQ(sqlite_text(db, "PRAGMA application_id"), std::to_string(0x546d4472));
     EXPECT_EQ(sqlite_text(db, "PRAGMA user_version"), "2");
     EXPECT_EQ(sqlite_text(db, "PRAGMA journal_mode"), "wal");
-    EXPECT_NE(sqlite_text(db,
-                          "EXPLAIN QUERY PLAN SELECT time FROM answers WHERE rules = 'x' "
-                          "ORDER BY id",
-                          3)
-                  .find("USING INDEX answers_by_rules"),
-              std::string::npos);
-    EXPECT_EQ(sqlite_text(db,
-                          "EXPLAIN QUERY PLAN SELECT time FROM answers WHERE rules = 'x' "
-                          "ORDER BY id",
-                          3)
-                  .find("TEMP B-TREE"),
-              std::string::npos);
+    EXPECT_NE(
+        sqlite_text(
+            db,
+            "EXPLAIN QUERY PLAN SELECT time, session, card1, card2, upcard, answer, best, cost "
+            "FROM answers WHERE rules = 1 "
+            "ORDER BY id",
+            3)
+            .find("USING COVERING INDEX answers_by_rules"),
+        std::string::npos);
+    EXPECT_EQ(
+        sqlite_text(
+            db,
+            "EXPLAIN QUERY PLAN SELECT time, session, card1, card2, upcard, answer, best, cost "
+            "FROM answers WHERE rules = 1 "
+            "ORDER BY id",
+            3)
+            .find("TEMP B-TREE"),
+        std::string::npos);
 }
 
 TEST_F(RecordTest, RefusesAnAnswerThatCannotBe) {
@@ -342,8 +349,9 @@ TEST_F(RecordTest, AVersion1RecordIsUpgradedInPlaceKeepingEveryAnswer) {
     }
     EXPECT_EQ(sqlite_text(db, "PRAGMA user_version"), "2");
     EXPECT_EQ(sqlite_text(db, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(sqlite_text(db, "SELECT name FROM sqlite_master WHERE type = 'index'"),
-              "answers_by_rules");
+    EXPECT_EQ(sqlite_text(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                              "name = 'answers_by_rules'"),
+              "1");
 }
 
 TEST_F(RecordTest, ARecordOfANewerSchemaIsLeftAsItIs) {
@@ -445,7 +453,11 @@ TEST_F(RecordTest, AWriterKilledAtRandomMomentsLosesNothingItConfirmed) {
             writer(db, std::int64_t{round} * 1000000, 1000000, pipe_fds[1]);
         }
         ::close(pipe_fds[1]);
-        ::usleep(std::uniform_int_distribution<useconds_t>(0, 10000)(rng));
+        // Making a record takes longer than adding to one: where there is none yet, the
+        // kills may come later, so that one is made in the end.
+        const auto longest =
+            static_cast<useconds_t>(fs::exists(db) ? 10000 : 10000 + 2000 * (round % 60));
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, longest)(rng));
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -475,7 +487,7 @@ TEST_F(RecordTest, AWriterKilledAtRandomMomentsLosesNothingItConfirmed) {
         checks += confirmed.size();
     }
     EXPECT_GE(kills, kRounds * 9 / 10);
-    EXPECT_GT(confirmed.size(), 100u); // the last stretch's answers, all held
+    EXPECT_GT(all_confirmed, 1000u);
     std::printf("%d writers killed (%d times from no record), %zu answers confirmed, each "
                 "found after every later kill: %zu checks\n",
                 kills, fresh, all_confirmed, checks);
