@@ -1,16 +1,15 @@
 #include "control/command_line.h"
 
-#include <cerrno>
-#include <cstring>
-#include <string_view>
+#include <string>
 
-#include "version.h"
+#include "platform/cli/command_line.h"
+#include "platform/cli/printable.h"
 
 namespace tallymoor {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: tallymoor [--help | --version]\n"
+    "Usage: tallymoor [-h | --help | -V | --version]\n"
     "\n"
     "Advises one blackjack decision. Type the player's two cards and the dealer's\n"
     "upcard (2 to 10, an ace as 1 or 11), then h, s, d or p and Enter for the action\n"
@@ -24,34 +23,28 @@ constexpr std::string_view kHelp =
     "When standard output is not a terminal, the screens are written as text:\n"
     "  printf ' 10 6 10\\nh\\r q  ' | tallymoor\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "Every other argument is ignored.\n"
+    "  -h, --help     show this help and exit\n"
+    "  -V, --version  show the version and exit\n"
+    "It takes no other argument: anything else is refused with status 2.\n"
     "\n"
     "The manual: man 6 tallymoor\n";
 
-constexpr std::string_view kVersion =
-    "tallymoor (Tallymoor) " TALLYMOOR_VERSION "\n" TALLYMOOR_COPYRIGHT "\n"
-    "MIT licence: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
-
-int answer(std::string_view text, std::FILE* out, std::FILE* err) {
-    errno = 0;
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fflush(out) == 0 && written && !std::ferror(out)) return 0;
-    const int e = errno;
-    std::fprintf(err, "tallymoor: write error: %s\n", e ? std::strerror(e) : "output failed");
-    return 1;
-}
+constexpr const char* kProgram = "tallymoor";
 
 } // namespace
 
-int answer_info_options(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
-    for (int i = 1; i < argc && argv[i]; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--") break;
-        if (arg == "--help") return answer(kHelp, out, err);
-        if (arg == "--version") return answer(kVersion, out, err);
+std::string_view help_text() {
+    return kHelp;
+}
+
+int answer_command_line(int argc, const char* const* argv, std::FILE* out, std::FILE* err) {
+    const cli::Parsed p = cli::parse(kProgram, {}, argc, argv);
+    if (p.action != cli::Action::run) return cli::answer(kProgram, p, kHelp, out, err);
+    if (!p.operands.empty()) {
+        const std::string why = "unexpected argument '" + cli::printable(p.operands.front()) +
+                                "': the cards are typed once the program runs";
+        std::fputs(cli::usage_error(kProgram, why).c_str(), err);
+        return cli::kUsageStatus;
     }
     return -1;
 }

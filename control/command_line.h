@@ -1,13 +1,17 @@
 #pragma once
-// The two questions every program answers before it does anything else: --help and --version.
+// The advisor's command line: it takes no argument but -h/--help and -V/--version (and their
+// abbreviations), read by the one parser of every program; anything else is refused.
 #include <cstdio>
+#include <string_view>
 
 namespace tallymoor {
 
-// Looks through the arguments for --help or --version, the first of them counting, up to a "--".
-// When one is there, writes its answer to `out` and returns the exit status: 0, or 1 when the
-// answer could not be written (said on `err`). Returns -1 when neither is asked for: the program
-// then runs, and ignores its arguments as it always has.
-int answer_info_options(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+// With no argument at all, returns -1: the program runs. Else answers on `out` or `err` and
+// returns the exit status: 0 for the help or the version (1 where it could not be written), 2
+// for anything else (an unknown option, an operand) with getopt_long's message, or the
+// program's, and where to look.
+int answer_command_line(int argc, const char* const* argv, std::FILE* out, std::FILE* err);
+
+std::string_view help_text();
 
 } // namespace tallymoor

@@ -4,14 +4,16 @@
 
 #include "exact/audit.h"
 #include "exact/output_file.h"
+#include "exact/rule_options.h"
 #include "exact/runs.h"
 #include "exact/table.h"
-#include "version.h"
+#include "platform/cli/command_line.h"
 
 namespace tallymoor::exact {
 namespace {
 
 constexpr int kMaxRuns = 10000;
+constexpr const char* kProgram = "tallymoor-exact";
 
 bool read_int(const std::string& s, int& v) {
     if (s.empty()) return false;
@@ -34,54 +36,52 @@ bool read_card(const std::string& s, int& card) {
 
 } // namespace
 
+namespace {
+
+// tallymoor-exact's options beside the rules.
+std::vector<cli::Option> command_options() {
+    std::vector<cli::Option> options = rule_command_options();
+    for (const char* flag : {"--card", "--audit", "--eor", "--csv", "--json"})
+        options.push_back({flag, 0, cli::Value::none});
+    options.push_back({"--runs", 0, cli::Value::required});
+    options.push_back({"--png", 0, cli::Value::required});
+    return options;
+}
+
+} // namespace
+
 Command parse_command(const std::vector<std::string>& args) {
     Command cmd;
-    std::vector<std::string> cards;
-    std::vector<RuleOption> rule_options;
-    bool card = false, audit = false, eor = false, csv = false, json = false, options_end = false;
-    const auto fail = [&](std::string why) {
-        cmd.error = std::move(why);
+    const auto fail = [&](const std::string& why) {
+        cmd.error = cli::usage_error(kProgram, why);
         return cmd;
     };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string a = args[i];
-        if (options_end || a.size() < 2 || a[0] != '-' || (a[1] >= '0' && a[1] <= '9')) {
-            cards.push_back(a);
-            continue;
-        }
-        std::string value;
-        bool has_value = false;
-        if (const std::size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = a.substr(eq + 1);
-            a = a.substr(0, eq);
-            has_value = true;
-        }
-        const auto take_value = [&]() -> bool {
-            if (has_value) return true;
-            if (i + 1 >= args.size()) return false;
-            value = args[++i];
-            return true;
-        };
-        const RuleOptionKind rule = rule_option_kind(a);
-        const bool takes_value = a == "--runs" || a == "--png" || rule == RuleOptionKind::valued;
-        if (has_value && !takes_value) return fail("option '" + printable(a) + "' takes no value");
-
-        if (rule != RuleOptionKind::none) {
-            RuleOption o{a, std::nullopt};
-            if (rule == RuleOptionKind::valued && take_value()) o.value = value;
+    const cli::Parsed parsed = cli::parse(kProgram, command_options(), args);
+    switch (parsed.action) {
+    case cli::Action::help:
+        cmd.mode = Mode::kHelp;
+        return cmd;
+    case cli::Action::version:
+        cmd.mode = Mode::kVersion;
+        return cmd;
+    case cli::Action::usage_error:
+        cmd.error = parsed.error;
+        return cmd;
+    case cli::Action::run:
+        break;
+    }
+    const std::vector<std::string>& cards = parsed.operands;
+    bool card = false, audit = false, eor = false, csv = false, json = false, runs_given = false;
+    for (const cli::Given& g : parsed.options) {
+        const std::string& a = g.name;
+        const std::string value = g.value.value_or("");
+        if (rule_option_kind(a) != RuleOptionKind::none) {
             // Each option's own fault is said where it stands on the line; the whole set is
             // read once every option is in.
             Rules scratch;
-            if (auto why = apply_rule_option(scratch, a, o.value)) return fail(*why);
-            rule_options.push_back(std::move(o));
-        } else if (a == "--") {
-            options_end = true;
-        } else if (a == "--help" || a == "-h") {
-            cmd.mode = Mode::kHelp;
-            return cmd;
-        } else if (a == "--version") {
-            cmd.mode = Mode::kVersion;
-            return cmd;
+            const std::optional<std::string_view> v =
+                g.value ? std::optional<std::string_view>(*g.value) : std::nullopt;
+            if (auto why = apply_rule_option(scratch, a, v)) return fail(*why);
         } else if (a == "--card") {
             card = true;
         } else if (a == "--audit") {
@@ -93,17 +93,16 @@ Command parse_command(const std::vector<std::string>& args) {
         } else if (a == "--json") {
             json = true;
         } else if (a == "--runs") {
-            if (!take_value()) return fail("option '--runs' needs a number");
+            runs_given = true;
             if (!read_int(value, cmd.runs) || cmd.runs < 0 || cmd.runs > kMaxRuns)
                 return fail("'" + printable(value) + "' is no number of runs: give 0 to " +
                             std::to_string(kMaxRuns));
         } else if (a == "--png") {
-            if (!take_value() || value.empty()) return fail("option '--png' needs a file name");
+            if (value.empty()) return fail("option '--png' needs a file name");
             cmd.png = value;
-        } else {
-            return fail("unknown option '" + printable(a) + "'");
         }
     }
+    const std::vector<RuleOption> rule_options = rule_options_given(parsed.options);
     if (auto why = read_rules(rule_options, cmd.rules)) return fail(*why);
     const bool real_table = cmd.rules.deck != Deck::advisors;
 
@@ -120,8 +119,22 @@ Command parse_command(const std::vector<std::string>& args) {
     if (cmd.png == "-" && (csv || json))
         return fail("--png - puts the picture on standard output: --csv and --json do not go "
                     "with it");
+    // The runs are of one position of the advisor's game, or of the audit's: nothing else uses
+    // them, and a number given for nothing would be dropped without a word.
+    if (runs_given && (card || !cmd.png.empty()))
+        return fail("--runs does not go with --card: the card has no runs of the advisor");
+    if (runs_given && eor)
+        return fail("--runs does not go with --eor: what each card does has no runs of the "
+                    "advisor");
     if (card || audit || !cmd.png.empty()) {
-        if (!cards.empty()) return fail("no cards are taken with --card or --audit");
+        if (!cards.empty()) {
+            if (card || audit)
+                return fail(std::string("no cards are taken with ") +
+                            (card ? "--card" : "--audit") +
+                            ": it is of every position, not of one");
+            return fail("--png draws the whole card, not one position: give --card --png FILE "
+                        "with no cards");
+        }
         cmd.mode = audit ? Mode::kAudit : Mode::kCard;
         if (audit && real_table)
             return fail("the audit holds the advisor's runs against its own game, so --decks and "
@@ -216,6 +229,7 @@ std::string help_text() {
            "       tallymoor-exact [RULES] [FORMAT] --card [--png FILE]\n"
            "       tallymoor-exact [FORMAT] [--runs N] --audit\n"
            "       tallymoor-exact --decks N [RULES] [FORMAT] --eor CARD CARD UPCARD\n"
+           "       tallymoor-exact -h | -V\n"
            "\n"
            "The exact values of the tallymoor advisor's own game (infinite deck, its card odds,\n"
            "its dealer, its drawing rule and payouts), the advisor's estimates beside them, and\n"
@@ -261,14 +275,15 @@ std::string help_text() {
            "Of the options of one rule the last counts; --removed adds up.\n"
            "\n"
            "Format: aligned text by default; --csv or --json for scripts.\n"
-           "  --help            this text\n"
-           "  --version         the version\n"
+           "  -h, --help        this text\n"
+           "  -V, --version     the version and the licence\n"
+           "An option may be shortened to any start that is its alone (--dec 6).\n"
            "\n"
            "Exit status: 0 done, 1 output could not be written, 2 bad input.\n";
 }
 
 std::string version_text() {
-    return "tallymoor-exact " TALLYMOOR_VERSION "\n";
+    return cli::version_text(kProgram);
 }
 
 } // namespace tallymoor::exact

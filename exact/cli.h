@@ -19,7 +19,7 @@ struct Command {
     int runs = kDefaultRuns;
     Format format = Format::kText;
     std::string png;   // --png FILE
-    std::string error; // not empty: bad input, said in a sentence
+    std::string error; // not empty: bad input, the whole of standard error (status 2)
 };
 
 Command parse_command(const std::vector<std::string>& args);

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "exact/cli.h"
+#include "platform/cli/command_line.h"
 #include "platform/terminal/term_colour.h"
 
 int main(int argc, char** argv) {
     using namespace tallymoor::exact;
     const Command cmd = parse_command(std::vector<std::string>(argv + 1, argv + argc));
     if (!cmd.error.empty()) {
-        std::fprintf(stderr, "tallymoor-exact: %s\nTry 'tallymoor-exact --help'.\n",
-                     cmd.error.c_str());
-        return 2;
+        std::fputs(cmd.error.c_str(), stderr);
+        return tallymoor::cli::kUsageStatus;
     }
     const bool terminal = isatty(STDOUT_FILENO) != 0;
     if (cmd.png == "-" && terminal) {

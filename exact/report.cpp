@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "exact/quoting.h"
 #include "platform/display/frame.h"
 #include "platform/display/painter.h"
 #include "platform/display/terminal_encoders.h"
@@ -33,13 +34,15 @@ std::string rpad(const std::string& s, std::size_t width) {
 std::string percent(double share) {
     return fixed(100.0 * share, 1) + "%";
 }
-std::string quoted(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
+// The rules as a script's field holds them: the sentence of the rules' line, without its "rules: ".
+std::string rules_value(const Rules& rules) {
+    const std::string line = describe(rules);
+    constexpr std::string_view kLead = "rules: ";
+    return line.rfind(kLead, 0) == 0 ? line.substr(kLead.size()) : line;
+}
+// The last field of every CSV row: the rules, after a comma.
+std::string csv_rules(const Rules& rules) {
+    return "," + csv_field(rules_value(rules));
 }
 
 // "1 run", "100 runs".
@@ -130,9 +133,9 @@ std::string position_text(const Rules& rules, const Hand& hand, const PositionVa
 std::string position_csv(const Rules& rules, const Hand& hand, const PositionValues& v,
                          const std::vector<RunFigures>& runs) {
     const int n = static_cast<int>(runs.size());
-    std::string out = "# " + describe(rules) + "\n";
-    out +=
-        "card1,card2,upcard,action,as_counted,runs,mean,sd,bias,ranked_as_exact,best_play,best\n";
+    const std::string rules_field = csv_rules(rules);
+    std::string out = "card1,card2,upcard,action,as_counted,runs,mean,sd,bias,ranked_as_exact,"
+                      "best_play,best,rules\n";
     for (int a = 0; a < kActions; ++a) {
         if (!v.offered[static_cast<std::size_t>(a)]) continue;
         const auto act = static_cast<Action>(a);
@@ -147,7 +150,8 @@ std::string position_csv(const Rules& rules, const Hand& hand, const PositionVal
         } else {
             out += ",,,";
         }
-        out += "," + fixed(v.best_play[act], 6) + "," + (act == v.best ? "1" : "0") + "\n";
+        out += "," + fixed(v.best_play[act], 6) + "," + (act == v.best ? "1" : "0") + rules_field +
+               "\n";
     }
     return out;
 }
@@ -155,10 +159,11 @@ std::string position_csv(const Rules& rules, const Hand& hand, const PositionVal
 std::string position_json(const Rules& rules, const Hand& hand, const PositionValues& v,
                           const std::vector<RunFigures>& runs) {
     const int n = static_cast<int>(runs.size());
-    std::string out = "{\"rules\": " + quoted(describe(rules)) + ",\n";
-    out += " \"position\": {\"cards\": [" + quoted(card_name(hand.card1)) + ", " +
-           quoted(card_name(hand.card2)) + "], \"upcard\": " + quoted(card_name(hand.upcard)) +
-           ", \"hand\": " + quoted(hand_name(hand)) + "},\n";
+    std::string out = "{\"rules\": " + json_string(rules_value(rules)) + ",\n";
+    out += " \"position\": {\"cards\": [" + json_string(card_name(hand.card1)) + ", " +
+           json_string(card_name(hand.card2)) +
+           "], \"upcard\": " + json_string(card_name(hand.upcard)) +
+           ", \"hand\": " + json_string(hand_name(hand)) + "},\n";
     out += " \"runs\": " + std::to_string(n);
     if (n > 0) out += ", \"first_seed\": " + std::to_string(kFirstSeed);
     out += ",\n \"actions\": [";
@@ -168,7 +173,7 @@ std::string position_json(const Rules& rules, const Hand& hand, const PositionVa
         const auto act = static_cast<Action>(a);
         out += first ? "\n  " : ",\n  ";
         first = false;
-        out += "{\"action\": " + quoted(kActionNames[a]) +
+        out += "{\"action\": " + json_string(kActionNames[a]) +
                ", \"as_counted\": " + fixed(v.as_counted[act], 6);
         if (n > 0) {
             const Summary s = summarize(runs, act);
@@ -180,7 +185,7 @@ std::string position_json(const Rules& rules, const Hand& hand, const PositionVa
         out += ", \"best_play\": " + fixed(v.best_play[act], 6) +
                ", \"best\": " + (act == v.best ? "true" : "false") + "}";
     }
-    out += "\n ],\n \"best\": " + quoted(kActionNames[v.best]) + "}\n";
+    out += "\n ],\n \"best\": " + json_string(kActionNames[v.best]) + "}\n";
     return out;
 }
 
@@ -218,38 +223,41 @@ std::string table_text(const Rules& rules, const Hand& hand, const TableValues& 
 }
 
 std::string table_csv(const Rules& rules, const Hand& hand, const TableValues& v) {
-    std::string out = "# " + describe(rules) + "\n";
-    out += "# values: " + table_values_are(rules) + "\n";
-    out += "# dealer_blackjack," + fixed(v.dealer_blackjack, 6) + "\n";
-    if (const auto ins = v.insurance) out += "# insurance," + fixed(*ins, 6) + "\n";
-    if (const auto even = v.even_money) out += "# even_money," + fixed(*even, 6) + "\n";
-    out += "card1,card2,upcard,action,value,best\n";
+    // The position's own figures on every row of its actions, so that the stream is one table.
+    std::string tail = "," + fixed(v.dealer_blackjack, 6) + ",";
+    if (const auto ins = v.insurance) tail += fixed(*ins, 6);
+    tail += ",";
+    if (const auto even = v.even_money) tail += fixed(*even, 6);
+    tail += csv_rules(rules) + "\n";
+    std::string out =
+        "card1,card2,upcard,action,value,best,dealer_blackjack,insurance,even_money,rules\n";
     for (std::size_t a = 0; a < kTableActions; ++a) {
         if (!v.offered[a]) continue;
         out += card_name(hand.card1) + "," + card_name(hand.card2) + "," + card_name(hand.upcard) +
                "," + kTableActionNames[a] + "," + fixed(v.value[a], 6) + "," +
-               (a == static_cast<std::size_t>(v.best) ? "1" : "0") + "\n";
+               (a == static_cast<std::size_t>(v.best) ? "1" : "0") + tail;
     }
     return out;
 }
 
 std::string table_json(const Rules& rules, const Hand& hand, const TableValues& v) {
-    std::string out = "{\"rules\": " + quoted(describe(rules)) + ",\n";
-    out += " \"position\": {\"cards\": [" + quoted(card_name(hand.card1)) + ", " +
-           quoted(card_name(hand.card2)) + "], \"upcard\": " + quoted(card_name(hand.upcard)) +
-           ", \"hand\": " + quoted(hand_name(hand)) + "},\n";
-    out += " \"values\": " + quoted(table_values_are(rules)) +
+    std::string out = "{\"rules\": " + json_string(rules_value(rules)) + ",\n";
+    out += " \"position\": {\"cards\": [" + json_string(card_name(hand.card1)) + ", " +
+           json_string(card_name(hand.card2)) +
+           "], \"upcard\": " + json_string(card_name(hand.upcard)) +
+           ", \"hand\": " + json_string(hand_name(hand)) + "},\n";
+    out += " \"values\": " + json_string(table_values_are(rules)) +
            ", \"dealer_blackjack\": " + fixed(v.dealer_blackjack, 6) + ",\n \"actions\": [";
     bool first = true;
     for (std::size_t a = 0; a < kTableActions; ++a) {
         if (!v.offered[a]) continue;
         out += first ? "\n  " : ",\n  ";
         first = false;
-        out += "{\"action\": " + quoted(kTableActionNames[a]) +
+        out += "{\"action\": " + json_string(kTableActionNames[a]) +
                ", \"value\": " + fixed(v.value[a], 6) +
                ", \"best\": " + (a == static_cast<std::size_t>(v.best) ? "true" : "false") + "}";
     }
-    out += "\n ],\n \"best\": " + quoted(kTableActionNames[v.best]);
+    out += "\n ],\n \"best\": " + json_string(kTableActionNames[v.best]);
     if (const auto ins = v.insurance) out += ", \"insurance\": " + fixed(*ins, 6);
     if (const auto even = v.even_money) out += ", \"even_money\": " + fixed(*even, 6);
     out += "}\n";
@@ -331,37 +339,35 @@ std::string effects_text(const Rules& rules, const Hand& hand, const Effects& e)
 
 std::string effects_csv(const Rules& rules, const Hand& hand, const Effects& e) {
     const std::vector<std::size_t> acts = offered_actions(e.base);
-    std::string out = "# " + describe(rules) + "\n";
-    out += "# values: " + table_values_are(rules) + "\n";
-    out += "# position," + card_name(hand.card1) + "," + card_name(hand.card2) + "," +
-           card_name(hand.upcard) + "\n";
-    out += "# first," + std::string(kTableActionNames[e.first]) + "\n";
-    out += "# second," + std::string(kTableActionNames[e.second]) + "\n";
-    out += "# per_true_count," + fixed(e.per_true_count, 8) + "\n";
-    out += "# index," + (e.index ? fixed(*e.index, 4) : std::string()) + "\n";
-    if (e.base.insurance) {
-        out += "# insurance," + fixed(*e.base.insurance, 8) + "\n";
-        out += "# insurance_index," +
-               (e.insurance_index ? fixed(*e.insurance_index, 4) : std::string()) + "\n";
-    }
-    out += "rank";
+    const std::string cards =
+        card_name(hand.card1) + "," + card_name(hand.card2) + "," + card_name(hand.upcard) + ",";
+    // The position's own figures on every row, so that the stream is one table.
+    std::string tail = std::string(",") + kTableActionNames[e.first] + "," +
+                       kTableActionNames[e.second] + "," + fixed(e.per_true_count, 8) + "," +
+                       (e.index ? fixed(*e.index, 4) : std::string()) + ",";
+    if (e.base.insurance) tail += fixed(*e.base.insurance, 8);
+    tail += ",";
+    if (e.insurance_index) tail += fixed(*e.insurance_index, 4);
+    tail += csv_rules(rules) + "\n";
+
+    std::string out = "card1,card2,upcard,rank";
     for (std::size_t a : acts)
         out += std::string(",") + kTableActionNames[a];
-    out += ",difference\n";
+    out += ",difference,first,second,per_true_count,index,insurance,insurance_index,rules\n";
     for (std::size_t r = 1; r <= 10; ++r) {
-        out += rank_name(r);
+        out += cards + rank_name(r);
         for (std::size_t a : acts) {
             out += ',';
             if (e.without_one[r]) out += fixed(e.effect[r][a], 8);
         }
         out += ',';
         if (e.without_one[r]) out += fixed(e.difference_effect[r], 8);
-        out += '\n';
+        out += tail;
     }
-    out += "dealt";
+    out += cards + "dealt";
     for (std::size_t a : acts)
         out += "," + fixed(e.base.value[a], 8);
-    out += "," + fixed(e.difference, 8) + "\n";
+    out += "," + fixed(e.difference, 8) + tail;
     return out;
 }
 
@@ -370,21 +376,22 @@ std::string effects_json(const Rules& rules, const Hand& hand, const Effects& e)
     const auto values = [&](const auto& figure) {
         std::string o = "{";
         for (std::size_t i = 0; i < acts.size(); ++i)
-            o += (i ? ", " : "") + quoted(kTableActionNames[acts[i]]) + ": " +
+            o += (i ? ", " : "") + json_string(kTableActionNames[acts[i]]) + ": " +
                  fixed(figure(acts[i]), 8);
         return o + "}";
     };
-    std::string out = "{\"rules\": " + quoted(describe(rules)) + ",\n";
-    out += " \"position\": {\"cards\": [" + quoted(card_name(hand.card1)) + ", " +
-           quoted(card_name(hand.card2)) + "], \"upcard\": " + quoted(card_name(hand.upcard)) +
-           "},\n \"values\": " + quoted(table_values_are(rules)) + ",\n";
+    std::string out = "{\"rules\": " + json_string(rules_value(rules)) + ",\n";
+    out += " \"position\": {\"cards\": [" + json_string(card_name(hand.card1)) + ", " +
+           json_string(card_name(hand.card2)) +
+           "], \"upcard\": " + json_string(card_name(hand.upcard)) +
+           "},\n \"values\": " + json_string(table_values_are(rules)) + ",\n";
     out += " \"dealt\": " + values([&](std::size_t a) { return e.base.value[a]; }) + ",\n";
-    out += " \"first\": " + quoted(kTableActionNames[e.first]) +
-           ", \"second\": " + quoted(kTableActionNames[e.second]) +
+    out += " \"first\": " + json_string(kTableActionNames[e.first]) +
+           ", \"second\": " + json_string(kTableActionNames[e.second]) +
            ", \"difference\": " + fixed(e.difference, 8) + ",\n \"ranks\": [";
     for (std::size_t r = 1; r <= 10; ++r) {
         out += r > 1 ? ",\n  " : "\n  ";
-        out += "{\"rank\": " + quoted(rank_name(r));
+        out += "{\"rank\": " + json_string(rank_name(r));
         if (e.without_one[r])
             out += ", \"effects\": " + values([&](std::size_t a) { return e.effect[r][a]; }) +
                    ", \"difference\": " + fixed(e.difference_effect[r], 8);
@@ -557,43 +564,37 @@ std::string card_text(const Rules& rules, const CardView& v, bool colour) {
 }
 
 std::string card_csv(const Rules& rules, const CardView& v) {
-    std::string out = "# " + describe(rules) + "\n";
+    // The card's own figures on every row, so that the stream is one table.
+    std::string tail;
     for (const auto& [name, value] : v.csv_figures)
-        out += "# " + name + "," + value + "\n";
-    out += "hand";
-    for (int up : kUpcards) {
-        out += ',';
-        out += card_name(up);
-    }
-    out += "\n";
+        tail += "," + value;
+    tail += csv_rules(rules) + "\n";
+    std::string out = "hand";
+    for (int up : kUpcards)
+        out += "," + card_name(up);
+    for (const auto& [name, value] : v.csv_figures)
+        out += "," + name;
+    out += ",rules\n";
     for (std::size_t r = 0; r < kCardRows; ++r) {
-        const std::string label = card_row(static_cast<int>(r)).label();
-        if (label.find(',') == std::string::npos) {
-            out += label;
-        } else {
-            out += '"';
-            out += label;
-            out += '"';
-        }
-        for (std::size_t c = 0; c < 10; ++c) {
-            out += ',';
-            out += v.marks[r][c];
-        }
-        out += "\n";
+        out += csv_field(card_row(static_cast<int>(r)).label());
+        for (std::size_t c = 0; c < 10; ++c)
+            out += "," + csv_field(v.marks[r][c]);
+        out += tail;
     }
     return out;
 }
 
 std::string card_json(const Rules& rules, const CardView& v) {
-    std::string out = "{\"rules\": " + quoted(describe(rules)) + ",\n \"upcards\": [";
+    std::string out = "{\"rules\": " + json_string(rules_value(rules)) + ",\n \"upcards\": [";
     for (std::size_t c = 0; c < 10; ++c)
-        out += (c ? ", " : "") + quoted(card_name(kUpcards[c]));
+        out += (c ? ", " : "") + json_string(card_name(kUpcards[c]));
     out += "],\n \"rows\": [";
     for (std::size_t r = 0; r < kCardRows; ++r) {
         out += r ? ",\n  " : "\n  ";
-        out += "{\"hand\": " + quoted(card_row(static_cast<int>(r)).label()) + ", \"marks\": [";
+        out +=
+            "{\"hand\": " + json_string(card_row(static_cast<int>(r)).label()) + ", \"marks\": [";
         for (std::size_t c = 0; c < 10; ++c)
-            out += (c ? ", " : "") + quoted(v.marks[r][c]);
+            out += (c ? ", " : "") + json_string(v.marks[r][c]);
         out += "]}";
     }
     out += "\n ]";
@@ -817,13 +818,14 @@ std::string audit_text(const Rules& rules, const Audit& audit) {
 }
 
 std::string audit_csv(const Rules& rules, const Audit& audit) {
-    std::string out = "# " + describe(rules) + "\n";
-    out += "position,action,as_counted,runs,mean,sd,bias,best_play,best_action,one_run_best\n";
+    const std::string rules_field = csv_rules(rules);
+    std::string out =
+        "position,action,as_counted,runs,mean,sd,bias,best_play,best_action,one_run_best,rules\n";
     for (const AuditPosition& p : audit.positions)
         for (int a = 0; a < kActions; ++a) {
             if (!p.exact.offered[static_cast<std::size_t>(a)]) continue;
             const auto act = static_cast<Action>(a);
-            out += quoted(p.label) + "," + kActionNames[a] + "," +
+            out += csv_field(p.label) + "," + kActionNames[a] + "," +
                    fixed(p.exact.as_counted[act], 6) + "," + std::to_string(audit.runs) + ",";
             // No runs: the runs' columns stay empty, as for one position.
             if (audit.runs > 0)
@@ -832,7 +834,7 @@ std::string audit_csv(const Rules& rules, const Audit& audit) {
             else
                 out += ",,,";
             out += fixed(p.exact.best_play[act], 6) + "," + kActionNames[p.exact.best] + "," +
-                   (audit.runs > 0 ? std::to_string(p.one_run_best) : "") + "\n";
+                   (audit.runs > 0 ? std::to_string(p.one_run_best) : "") + rules_field + "\n";
         }
     return out;
 }
@@ -840,7 +842,7 @@ std::string audit_csv(const Rules& rules, const Audit& audit) {
 std::string audit_json(const Rules& rules, const Audit& audit) {
     const Figures f = figures(audit);
     const int n = audit.runs;
-    std::string out = "{\"rules\": " + quoted(describe(rules)) + ",\n";
+    std::string out = "{\"rules\": " + json_string(rules_value(rules)) + ",\n";
     out += " \"runs\": " + std::to_string(n) + ", \"positions\": " + std::to_string(f.positions) +
            ",\n";
     // No runs: the figures of the runs are left out, as for one position.
@@ -865,8 +867,8 @@ std::string audit_json(const Rules& rules, const Audit& audit) {
             const auto act = static_cast<Action>(a);
             out += first ? "\n  " : ",\n  ";
             first = false;
-            out += "{\"position\": " + quoted(p.label) +
-                   ", \"action\": " + quoted(kActionNames[a]) +
+            out += "{\"position\": " + json_string(p.label) +
+                   ", \"action\": " + json_string(kActionNames[a]) +
                    ", \"as_counted\": " + fixed(p.exact.as_counted[act], 6);
             if (n > 0)
                 out += ", \"mean\": " + fixed(p.runs[act].mean, 6) +

@@ -195,14 +195,25 @@ std::string describe(const Rules& r) {
     return s;
 }
 
+const std::vector<RuleOptionName>& rule_option_names() {
+    static const std::vector<RuleOptionName> names = {
+        {"--h17", RuleOptionKind::flag},           {"--s17", RuleOptionKind::flag},
+        {"--peek", RuleOptionKind::flag},          {"--no-peek", RuleOptionKind::flag},
+        {"--bj", RuleOptionKind::valued},          {"--das", RuleOptionKind::flag},
+        {"--no-das", RuleOptionKind::flag},        {"--decks", RuleOptionKind::valued},
+        {"--infinite", RuleOptionKind::flag},      {"--removed", RuleOptionKind::valued},
+        {"--original-bets", RuleOptionKind::flag}, {"--all-bets", RuleOptionKind::flag},
+        {"--double", RuleOptionKind::valued},      {"--split-hands", RuleOptionKind::valued},
+        {"--rsa", RuleOptionKind::flag},           {"--no-rsa", RuleOptionKind::flag},
+        {"--hsa", RuleOptionKind::flag},           {"--no-hsa", RuleOptionKind::flag},
+        {"--surrender", RuleOptionKind::valued},
+    };
+    return names;
+}
+
 RuleOptionKind rule_option_kind(std::string_view name) {
-    for (const char* flag :
-         {"--infinite", "--h17", "--s17", "--peek", "--no-peek", "--original-bets", "--all-bets",
-          "--das", "--no-das", "--rsa", "--no-rsa", "--hsa", "--no-hsa"})
-        if (name == flag) return RuleOptionKind::flag;
-    for (const char* valued :
-         {"--decks", "--removed", "--double", "--split-hands", "--surrender", "--bj"})
-        if (name == valued) return RuleOptionKind::valued;
+    for (const RuleOptionName& o : rule_option_names())
+        if (name == o.name) return o.kind;
     return RuleOptionKind::none;
 }
 

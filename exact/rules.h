@@ -78,6 +78,13 @@ enum class RuleOptionKind {
 };
 RuleOptionKind rule_option_kind(std::string_view name);
 
+// Every rule option, in the order the help lists them.
+struct RuleOptionName {
+    std::string_view name;
+    RuleOptionKind kind;
+};
+const std::vector<RuleOptionName>& rule_option_names();
+
 // One rule option onto `rules`. Empty where it applies; else the reason it does not, in a
 // sentence that shows what was typed through printable().
 std::optional<std::string> apply_rule_option(Rules& rules, std::string_view name,

@@ -1,4 +1,5 @@
-// --help and --version: which arguments ask for them, what is written, and a failed write.
+// The advisor's command line: -h/--help and -V/--version answered, nothing else taken, a failed
+// write said.
 #include "control/command_line.h"
 
 #include <cstdio>
@@ -26,7 +27,7 @@ Answer ask(const std::vector<const char*>& args, std::FILE* out = nullptr) {
     std::FILE* o = open_memstream(&obuf, &olen);
     std::FILE* e = open_memstream(&ebuf, &elen);
     Answer a;
-    a.status = tallymoor::answer_info_options(static_cast<int>(argv.size() - 1), argv.data(),
+    a.status = tallymoor::answer_command_line(static_cast<int>(argv.size() - 1), argv.data(),
                                               out ? out : o, e);
     std::fclose(o);
     std::fclose(e);
@@ -37,37 +38,61 @@ Answer ask(const std::vector<const char*>& args, std::FILE* out = nullptr) {
     return a;
 }
 
-const std::string kUsage = "Usage: tallymoor [--help | --version]\n";
+const std::string kUsage = "Usage: tallymoor [-h | --help | -V | --version]\n";
+const std::string kTry = "Try 'tallymoor --help' for more information.\n";
 const std::string kVersionLine = std::string("tallymoor (Tallymoor) ") + TALLYMOOR_VERSION + "\n";
 
 struct Case {
     const char* name;
     std::vector<const char*> args;
     int status;
-    std::string starts; // the start of what is written; empty: nothing
+    std::string out; // the start of standard output; empty: nothing
+    std::string err; // the whole of standard error
 };
 const Case kCases[] = {
-    {"NoArgumentsRunTheProgram", {}, -1, ""},
-    {"OtherArgumentsAreIgnored", {"-h", "--verbose", "help", "--help=1", "-"}, -1, ""},
-    {"HelpAloneAnswers", {"--help"}, 0, kUsage},
-    {"VersionAloneAnswers", {"--version"}, 0, kVersionLine},
-    {"HelpAmongIgnoredArguments", {"10", "6", "--help", "x"}, 0, kUsage},
-    {"TheFirstOfTheTwoCounts", {"--version", "--help"}, 0, kVersionLine},
-    {"TheFirstOfTheTwoCountsTheOtherWay", {"--help", "--version"}, 0, kUsage},
-    {"NothingAfterADoubleDashIsAnOption", {"--", "--help"}, -1, ""},
+    {"NoArgumentsRunTheProgram", {}, -1, "", ""},
+    {"ADoubleDashAloneRunsIt", {"--"}, -1, "", ""},
+    {"HelpShortened", {"--hel"}, 0, kUsage, ""},
+    {"HelpShort", {"-h"}, 0, kUsage, ""},
+    {"VersionShort", {"-V"}, 0, kVersionLine, ""},
+    {"VersionShortened", {"--v"}, 0, kVersionLine, ""},
+    {"TheFirstOfTheTwoCounts", {"--version", "--help"}, 0, kVersionLine, ""},
+    {"TheFirstOfTheTwoCountsTheOtherWay", {"-hV"}, 0, kUsage, ""},
+    {"AnUnknownOption",
+     {"--verbose", "--help"},
+     2,
+     "",
+     "tallymoor: unrecognized option '--verbose'\n" + kTry},
+    {"AShortOneUnknown", {"-x"}, 2, "", "tallymoor: invalid option -- 'x'\n" + kTry},
+    {"AValueGivenToASwitch",
+     {"--version=1"},
+     2,
+     "",
+     "tallymoor: option '--version' doesn't allow an argument\n" + kTry},
+    {"AnOperand",
+     {"10", "6", "10"},
+     2,
+     "",
+     "tallymoor: unexpected argument '10': the cards are typed once the program runs\n" + kTry},
+    {"AnOperandAfterADoubleDash",
+     {"--", "--help"},
+     2,
+     "",
+     "tallymoor: unexpected argument '--help': the cards are typed once the program runs\n" + kTry},
+    {"HelpBeforeAnOperand", {"--help", "x"}, 0, kUsage, ""},
 };
 
 class InfoOptions : public testing::TestWithParam<Case> {};
 
-TEST_P(InfoOptions, AnswerOrRun) {
+TEST_P(InfoOptions, AnswerRefuseOrRun) {
     const Case& c = GetParam();
     const Answer a = ask(c.args);
     EXPECT_EQ(a.status, c.status);
-    EXPECT_EQ(a.out.substr(0, c.starts.size()), c.starts);
-    if (c.starts.empty()) {
+    EXPECT_EQ(a.out.substr(0, c.out.size()), c.out);
+    if (c.out.empty()) {
         EXPECT_EQ(a.out, "");
     }
-    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(a.err, c.err);
 }
 INSTANTIATE_TEST_SUITE_P(Arguments, InfoOptions, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& p) {
@@ -77,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, InfoOptions, testing::ValuesIn(kCases),
 TEST(InfoOptions, HelpNamesBothOptionsTheRulesAndTheManual) {
     const std::string help = ask({"--help"}).out;
     for (const char* s :
-         {"--help ", "--version ", "Every other argument is ignored.",
+         {"-h, --help ", "-V, --version ", "It takes no other argument",
           "the dealer stands on every 17, no peek, blackjack\npays 3 to 2", "man 6 tallymoor"})
         EXPECT_NE(help.find(s), std::string::npos) << s;
     std::size_t start = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "version.h"
 
 namespace {
 
@@ -62,24 +64,30 @@ TEST(ExactCli, BadInputIsSaidOnStandardErrorWithStatusTwoAndNothingElse) {
     const Case cases[] = {
         {{"12", "6", "10"}, "'12' is not a card"},
         {{"0", "6", "10"}, "'0' is not a card"},
-        {{"-3", "6", "10"}, "'-3' is not a card"},
+        {{"-3", "6", "10"}, "invalid option -- '3'"},
         {{"10", "K", "10"}, "'K' is not a card"},
         {{"10", "6"}, "the dealer's upcard is missing"},
         {{"10"}, "upcard are missing"},
         {{}, "no position"},
         {{"10", "6", "10", "4"}, "too many cards"},
-        {{"--bogus", "10", "6", "10"}, "unknown option '--bogus'"},
+        {{"--bogus", "10", "6", "10"}, "unrecognized option '--bogus'"},
+        {{"--d", "6", "10", "6", "10"},
+         "option '--d' is ambiguous; possibilities: '--das' '--decks' '--double'"},
         {{"--runs", "many", "10", "6", "10"}, "'many' is no number of runs"},
-        {{"10", "6", "10", "--runs"}, "'--runs' needs a number"},
+        {{"10", "6", "10", "--runs"}, "option '--runs' requires an argument"},
         {{"--bj", "6-5", "--card"}, "'6-5' is no blackjack payout"},
         {{"--card", "--csv", "--json"}, "--csv and --json"},
-        {{"--card", "10", "6", "10"}, "no cards are taken"},
+        {{"--card", "10", "6", "10"}, "no cards are taken with --card"},
+        {{"--png", "F", "10", "6", "10"}, "--png draws the whole card, not one position"},
+        {{"--card", "--runs", "5"}, "--runs does not go with --card"},
+        {{"--decks", "6", "--eor", "--runs", "5", "10", "6", "10"},
+         "--runs does not go with --eor"},
         {{"--audit", "--h17"}, "do not go with --audit"},
-        {{"--h17=yes", "--card"}, "takes no value"},
+        {{"--h17=yes", "--card"}, "option '--h17' doesn't allow an argument"},
         {{"--card", "--png", "-", "--json"}, "--csv and --json do not go with it"},
         // What the user typed comes back with its control bytes escaped, never as they are.
         {{"\x1b[2J", "6", "10"}, "'\\e[2J' is not a card"},
-        {{"--bogus\x1b]0;x\x07"}, "unknown option '--bogus\\e]0;x\\x07'"},
+        {{"--bogus\x1b]0;x\x07"}, "unrecognized option '--bogus\\e]0;x\\x07'"},
         {{"--runs", "1\r\n\t\x7f", "10", "6", "10"}, "'1\\r\\n\\t\\x7f' is no number of runs"},
         {{"--bj",
           "\xc2\x9b"
@@ -90,13 +98,13 @@ TEST(ExactCli, BadInputIsSaidOnStandardErrorWithStatusTwoAndNothingElse) {
         // The rules of a real table: a bad value, a rule the advisor's own game does not play,
         // a pair that cannot go together, more of a rank than the shoe holds.
         {{"--decks", "9", "10", "6", "10"}, "'9' is no number of decks: give 1 to 8"},
-        {{"10", "6", "10", "--decks"}, "'--decks' needs a number of decks"},
+        {{"10", "6", "10", "--decks"}, "option '--decks' requires an argument"},
         {{"--decks", "6", "--removed", "5,X", "10", "6", "10"}, "'X' is not a card"},
         {{"--decks", "6", "--removed", "\x1b[2J", "10", "6", "10"}, "'\\e[2J' is not a card"},
         {{"--double=8-11", "--decks", "6", "8", "8", "10"}, "'8-11' is no doubling rule"},
         {{"--split-hands", "5", "--decks", "6", "8", "8", "10"}, "'5' is no number of split"},
         {{"--surrender", "maybe", "--decks", "6", "8", "8", "10"}, "'maybe' is no surrender"},
-        {{"--s17=1", "8", "8", "10"}, "option '--s17' takes no value"},
+        {{"--s17=1", "8", "8", "10"}, "option '--s17' doesn't allow an argument"},
         {{"--surrender", "late", "8", "8", "10"}, "give --decks N or --infinite with it"},
         {{"--removed", "5", "8", "8", "10"}, "--removed is a rule of a real table"},
         {{"--decks", "6", "--original-bets", "8", "8", "10"}, "it does not go with a peek"},
@@ -122,6 +130,9 @@ TEST(ExactCli, BadInputIsSaidOnStandardErrorWithStatusTwoAndNothingElse) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(r.err.rfind("tallymoor-exact: ", 0), 0u) << r.err;
+        const std::string try_help = "\nTry 'tallymoor-exact --help' for more information.\n";
+        EXPECT_TRUE(r.err.ends_with(try_help)) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
         for (const char ch : r.err)
             EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch != 0x7f) || ch < 0) << r.err;
         for (const char* raw : {"\xc2\x9b", "\xff"})
@@ -207,18 +218,19 @@ TEST(ExactCli, ARealTableShowsEveryRuleAndEachActionsNetValue) {
 
     const Result csv = run_exact({"--csv", "--decks", "6", "--removed", "5,5", "10", "6", "A"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(first_line(csv.out), std::string("# ") + kSixDecks);
+    // One table: the position's own figures and the rules on every row; no even money, as the
+    // hand is no natural.
+    const std::string six_decks = std::string(kSixDecks).substr(std::strlen("rules: "));
+    EXPECT_EQ(first_line(csv.out),
+              "card1,card2,upcard,action,value,best,dealer_blackjack,insurance,even_money,rules");
     for (const std::string& want :
-         {std::string("\n# values: net per unit of the first stake, given no dealer blackjack\n"),
-          "\n# dealer_blackjack," + value + "\n", "\n# insurance," + value + "\n",
-          std::string("\ncard1,card2,upcard,action,value,best\n10,6,A,stand,"),
-          "\n10,6,A,hit," + value + ",[01]\n"})
+         {"\n10,6,A,stand," + value + ",[01]," + value + "," + value + ",,\"" + six_decks + "\"\n",
+          "\n10,6,A,hit," + value + ",[01]," + value + "," + value + ",,\"" + six_decks + "\"\n"})
         EXPECT_TRUE(std::regex_search(csv.out, std::regex(want))) << want << " in\n" << csv.out;
-    EXPECT_EQ(csv.out.find("even_money"), std::string::npos); // not a natural
 
     const Result json = run_exact({"--json", "--decks", "6", "--removed", "5,5", "8", "8", "A"});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(first_line(json.out), std::string("{\"rules\": \"") + kSixDecks + "\",");
+    EXPECT_EQ(first_line(json.out), "{\"rules\": \"" + six_decks + "\",");
     for (const std::string& want :
          {std::string("\n \"position\": \\{\"cards\": \\[\"8\", \"8\"\\], \"upcard\": \"A\", "
                       "\"hand\": \"pair of 8s\"\\},\n"),
@@ -236,11 +248,10 @@ TEST(ExactCli, ARealTableShowsEveryRuleAndEachActionsNetValue) {
 TEST(ExactCli, CsvAndJsonForScripts) {
     const Result csv = run_exact({"--csv", "8", "8", "10", "--runs", "3"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_EQ(first_line(csv.out).rfind("# rules: ", 0), 0u);
     std::string why;
     EXPECT_TRUE(tm_e2e::contains_in_order(csv.out,
-                                          {"\ncard1,card2,upcard,action,as_counted,runs,mean,sd,"
-                                           "bias,ranked_as_exact,best_play,best\n",
+                                          {"card1,card2,upcard,action,as_counted,runs,mean,sd,"
+                                           "bias,ranked_as_exact,best_play,best,rules\n",
                                            "8,8,10,stand,", "8,8,10,hit,", "8,8,10,double,",
                                            "8,8,10,split,"},
                                           &why))
@@ -248,22 +259,35 @@ TEST(ExactCli, CsvAndJsonForScripts) {
 
     const Result json = run_exact({"--json", "10", "6", "10", "--runs", "3"});
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(first_line(json.out).rfind("{\"rules\": \"rules: infinite deck", 0), 0u);
+    EXPECT_EQ(first_line(json.out).rfind("{\"rules\": \"infinite deck", 0), 0u);
     EXPECT_NE(json.out.find("\"best\": \"hit\"}"), std::string::npos) << json.out;
 
     const Result card = run_exact({"--card", "--csv"});
     ASSERT_EQ(card.status, 0) << card.err;
-    EXPECT_NE(card.out.find("\nhand,2,3,4,5,6,7,8,9,10,A\n"), std::string::npos);
-    EXPECT_NE(card.out.find("\n\"A,7\",S,Ds,Ds,Ds,Ds,S,S,H,H,H\n"), std::string::npos) << card.out;
+    EXPECT_EQ(first_line(card.out),
+              "hand,2,3,4,5,6,7,8,9,10,A,card_return,simple_table_return,rules");
+    EXPECT_TRUE(
+        std::regex_search(card.out, std::regex("\n\"A,7\",S,Ds,Ds,Ds,Ds,S,S,H,H,H,0\\.9[0-9]{5},"
+                                               "0\\.9[0-9]{5},\"infinite deck [^\"]+\"\n")))
+        << card.out;
 }
 
-TEST(ExactCli, HelpAndVersion) {
-    const Result help = run_exact({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: tallymoor-exact", 0), 0u);
-    const Result version = run_exact({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("tallymoor-exact ", 0), 0u);
+TEST(ExactCli, HelpAndVersionShortLongAndShortened) {
+    for (const char* opt : {"-h", "--help", "--he"}) {
+        const Result help = run_exact({"10", opt, "--bogus"});
+        EXPECT_EQ(help.status, 0) << opt;
+        EXPECT_EQ(help.out.rfind("Usage: tallymoor-exact", 0), 0u) << opt;
+        EXPECT_EQ(help.err, "");
+    }
+    for (const char* opt : {"-V", "--version", "--vers"}) {
+        const Result version = run_exact({opt});
+        EXPECT_EQ(version.status, 0) << opt;
+        EXPECT_EQ(version.out, std::string("tallymoor-exact (Tallymoor) ") + TALLYMOOR_VERSION +
+                                   "\n" + TALLYMOOR_COPYRIGHT +
+                                   "\nMIT licence: you are free to change and redistribute "
+                                   "it.\nThere is NO WARRANTY, to the extent permitted by law.\n")
+            << opt;
+    }
 }
 
 TEST(ExactCli, TheCardIsPlainOnAPipeAndColouredOnAColourTerminal) {
@@ -413,14 +437,14 @@ TEST(ExactCli, NoRunsAndOneRunGiveNoFiguresTheyCannotHave) {
                                                                "\"best_play\": 0\\.707071\\}"},
          {"picks", "\"mean", "bias", "\"sd\"", "seed"}},
         {{"--audit", "--runs", "0", "--csv"},
-         {"\n\"hard 5 v 2\",stand,0\\.707071,0,,,,0\\.707071,hit,\n"},
+         {"\nhard 5 v 2,stand,0\\.707071,0,,,,0\\.707071,hit,,\"infinite deck"},
          {"-0.707071", "0.000000"}},
         {{"10", "6", "10", "--runs", "0"}, {"\\(hard 16\\)\n\n"}, {"seed", "runs: mean"}},
         {{"10", "6", "10", "--runs", "0", "--json"},
          {"\"runs\": 0,\n", "\\{\"action\": \"stand\", \"as_counted\": 0\\.424222, \"best_play\""},
          {"seed", "\"mean", "\"sd\""}},
         {{"10", "6", "10", "--runs", "0", "--csv"},
-         {"\n10,6,10,stand,0\\.424222,0,,,,,0\\.424222,0\n"},
+         {"\n10,6,10,stand,0\\.424222,0,,,,,0\\.424222,0,\"infinite deck"},
          {}},
         {{"10", "6", "10", "--runs", "1"},
          {"\\(hard 16\\); 1 run of the advisor, seed 12345\n",
@@ -441,7 +465,7 @@ TEST(ExactCli, NoRunsAndOneRunGiveNoFiguresTheyCannotHave) {
          {"\"runs\": 1, ", "\"mean_picks_best\": ", "\"mean\": [0-9.]+, \"sd\": null, "},
          {"\"sd\": 0"}},
         {{"--audit", "--runs", "1", "--csv"},
-         {"\n\"hard 5 v 2\",stand,0\\.707071,1,[0-9.]+,,[-0-9.]+,0\\.707071,hit,1\n"},
+         {"\nhard 5 v 2,stand,0\\.707071,1,[0-9.]+,,[-0-9.]+,0\\.707071,hit,1,\"infinite deck"},
          {"0.000000"}},
     };
     for (const Case& c : cases) {
@@ -485,11 +509,10 @@ TEST(ExactCli, ARealTablesCardAndWhatEachCardDoes) {
         << why << "\n"
         << card.out;
     const Result json = run_exact({"--decks", "1", "--split-hands", "2", "--card", "--json"});
-    EXPECT_TRUE(
-        tm_e2e::contains_in_order(json.out,
-                                  {"{\"rules\": \"rules: 1 deck", "\"marks\": [\"H\", \"H*\"",
-                                   "\"game_return\": ", "\"house_edge\": -"},
-                                  &why))
+    EXPECT_TRUE(tm_e2e::contains_in_order(json.out,
+                                          {"{\"rules\": \"1 deck", "\"marks\": [\"H\", \"H*\"",
+                                           "\"game_return\": ", "\"house_edge\": -"},
+                                          &why))
         << why;
 
     const Result eor = run_exact({"--decks", "6", "--eor", "10", "6", "10"});

@@ -1,12 +1,12 @@
-// What tallymoor-exact's messages show of text from outside: printable characters as they are,
+// What the programs' messages show of text from outside: printable characters as they are,
 // and never a byte that a terminal would act on.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "exact/cli.h"
+#include "platform/cli/printable.h"
 
-namespace tallymoor::exact {
+namespace tallymoor::cli {
 namespace {
 
 TEST(Printable, ControlBytesAndBrokenUtf8AreEscapedAndTextIsKept) {
@@ -43,4 +43,4 @@ TEST(Printable, ControlBytesAndBrokenUtf8AreEscapedAndTextIsKept) {
 }
 
 } // namespace
-} // namespace tallymoor::exact
+} // namespace tallymoor::cli

@@ -1,6 +1,6 @@
-#include "exact/printable.h"
+#include "platform/cli/printable.h"
 
-namespace tallymoor::exact {
+namespace tallymoor::cli {
 namespace {
 
 // The length of the UTF-8 character that starts `s`, or 0 where `s` starts with no valid one
@@ -65,4 +65,4 @@ std::string printable(std::string_view s) {
     return out;
 }
 
-} // namespace tallymoor::exact
+} // namespace tallymoor::cli

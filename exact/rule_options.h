@@ -1,0 +1,20 @@
+#pragma once
+// The rules of a table on a program's command line, through the one parser: the options to
+// list, and the rules those given make.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exact/rules.h"
+#include "platform/cli/command_line.h"
+
+namespace tallymoor::exact {
+
+// Every rule option as cli::parse takes it; a program adds its own beside them.
+std::vector<cli::Option> rule_command_options();
+
+// The rule options among those given, in their order (the program's own left out), as
+// read_rules takes them.
+std::vector<RuleOption> rule_options_given(const std::vector<cli::Given>& given);
+
+} // namespace tallymoor::exact
