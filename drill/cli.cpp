@@ -1,120 +1,77 @@
 #include "drill/cli.h"
 
+#include <algorithm>
 #include <charconv>
-#include <getopt.h>
 
-#include "exact/printable.h"
-#include "version.h"
+#include "exact/rule_options.h"
+#include "platform/cli/command_line.h"
+#include "platform/cli/printable.h"
 
 namespace tallymoor::drill {
 namespace {
 
-// The rule options, as tallymoor-exact takes them; each is handed to exact's own reader.
-constexpr const char* kRuleFlags[] = {"infinite",      "h17",      "s17",   "peek",   "no-peek",
-                                      "original-bets", "all-bets", "das",   "no-das", "rsa",
-                                      "no-rsa",        "hsa",      "no-hsa"};
-constexpr const char* kRuleValued[] = {"decks",       "removed",   "double",
-                                       "split-hands", "surrender", "bj"};
+constexpr const char* kProgram = "tallymoor-drill";
 
-// getopt_long's codes for the drill's own options; a rule option's code is kRule + its index.
-enum Code {
-    kHelp = 'h',
-    kOnly = 1000,
-    kFocus,
-    kCount,
-    kSeed,
-    kDb,
-    kStats,
-    kCard,
-    kPng,
-    kCsv,
-    kJson,
-    kVersion,
-    kRule = 2000,
-};
-
-template <class T> bool read_number(const char* s, T& v) {
-    const std::string_view text(s);
+template <class T> bool read_number(const std::string& text, T& v) {
     if (text.empty()) return false;
     const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     return ec == std::errc() && p == text.data() + text.size();
+}
+
+// The drill's options beside the rules.
+std::vector<cli::Option> command_options() {
+    std::vector<cli::Option> options = exact::rule_command_options();
+    for (const char* flag : {"--focus", "--stats", "--card", "--csv", "--json"})
+        options.push_back({flag, 0, cli::Value::none});
+    for (const char* valued : {"--only", "--count", "--seed", "--db", "--png"})
+        options.push_back({valued, 0, cli::Value::required});
+    return options;
 }
 
 } // namespace
 
 Command parse_command(const std::vector<std::string>& args) {
     Command cmd;
-    const auto fail = [&](std::string why) {
-        cmd.error = std::move(why);
+    const auto fail = [&](const std::string& why) {
+        cmd.error = cli::usage_error(kProgram, why);
         return cmd;
     };
+    const cli::Parsed parsed = cli::parse(kProgram, command_options(), args);
+    switch (parsed.action) {
+    case cli::Action::help:
+        cmd.mode = Command::Mode::help;
+        return cmd;
+    case cli::Action::version:
+        cmd.mode = Command::Mode::version;
+        return cmd;
+    case cli::Action::usage_error:
+        cmd.error = parsed.error;
+        return cmd;
+    case cli::Action::run:
+        break;
+    }
+    if (!parsed.operands.empty())
+        return fail("'" + cli::printable(parsed.operands[0]) +
+                    "' is not an option: the drill deals its own positions");
 
-    std::vector<option> longopts = {
-        {"help", no_argument, nullptr, kHelp},         {"version", no_argument, nullptr, kVersion},
-        {"only", required_argument, nullptr, kOnly},   {"focus", no_argument, nullptr, kFocus},
-        {"count", required_argument, nullptr, kCount}, {"seed", required_argument, nullptr, kSeed},
-        {"db", required_argument, nullptr, kDb},       {"stats", no_argument, nullptr, kStats},
-        {"card", no_argument, nullptr, kCard},         {"png", required_argument, nullptr, kPng},
-        {"csv", no_argument, nullptr, kCsv},           {"json", no_argument, nullptr, kJson},
-    };
-    std::vector<std::string> rule_names;
-    for (const char* name : kRuleFlags)
-        rule_names.emplace_back(name);
-    const std::size_t flags = rule_names.size();
-    for (const char* name : kRuleValued)
-        rule_names.emplace_back(name);
-    for (std::size_t i = 0; i < rule_names.size(); ++i)
-        longopts.push_back({rule_names[i].c_str(), i < flags ? no_argument : required_argument,
-                            nullptr, kRule + static_cast<int>(i)});
-    longopts.push_back({nullptr, 0, nullptr, 0});
-
-    std::vector<std::string> store;
-    store.reserve(args.size() + 1);
-    store.emplace_back("tallymoor-drill");
-    store.insert(store.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : store)
-        argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    std::vector<exact::RuleOption> rule_options;
     std::vector<Report> reports;
     std::vector<ReportFormat> formats;
-    bool drill_option = false;
-    std::string drill_option_name;
-    const auto note_drill_option = [&](const char* name) {
-        if (!drill_option) drill_option_name = name;
-        drill_option = true;
-    };
-
-    optind = 0; // a fresh scan, whoever scanned before
-    opterr = 0; // the messages are ours
-    const int argc = static_cast<int>(store.size());
-    int index = -1;
-    for (int c; (c = getopt_long(argc, argv.data(), ":h", longopts.data(), &index)) != -1;
-         index = -1) {
-        // The option as typed, for messages about it.
-        const std::string typed =
-            optind > 0 && optind <= argc ? store[static_cast<std::size_t>(optind - 1)] : "";
-        switch (c) {
-        case '?':
-            if (optopt != 0 && optopt < 256)
-                return fail("unknown option '-" +
-                            exact::printable(std::string(1, static_cast<char>(optopt))) + "'");
-            return fail("unknown option '" + exact::printable(typed) + "'");
-        case ':': {
-            const std::string name = typed.substr(0, typed.find('='));
-            return fail("option '" + exact::printable(name) + "' needs a value");
+    std::string drill_option; // the first option given that only a drill takes
+    for (const cli::Given& g : parsed.options) {
+        const std::string& a = g.name;
+        const std::string v = g.value.value_or("");
+        if (exact::rule_option_kind(a) != exact::RuleOptionKind::none) {
+            // Each option's own fault is said where it stands on the line.
+            exact::Rules scratch;
+            const std::optional<std::string_view> value =
+                g.value ? std::optional<std::string_view>(*g.value) : std::nullopt;
+            if (auto why = exact::apply_rule_option(scratch, a, value)) return fail(*why);
+            continue;
         }
-        case kHelp:
-            cmd.mode = Command::Mode::help;
-            return cmd;
-        case kVersion:
-            cmd.mode = Command::Mode::version;
-            return cmd;
-        case kOnly: {
-            const std::string v = optarg;
-            note_drill_option("--only");
+        if ((a == "--only" || a == "--focus" || a == "--count" || a == "--seed") &&
+            drill_option.empty())
+            drill_option = a;
+        if (a == "--only") {
             if (v == "hard")
                 cmd.only = Only::hard;
             else if (v == "soft")
@@ -124,69 +81,44 @@ Command parse_command(const std::vector<std::string>& args) {
             else if (v == "surrender")
                 cmd.only = Only::surrender;
             else
-                return fail("'" + exact::printable(v) +
+                return fail("'" + cli::printable(v) +
                             "' is not one of the kinds --only takes: hard, soft, pairs or "
                             "surrender");
-            break;
-        }
-        case kFocus:
-            note_drill_option("--focus");
+        } else if (a == "--focus") {
             cmd.focus = true;
-            break;
-        case kCount:
-            note_drill_option("--count");
-            if (!read_number(optarg, cmd.count) || cmd.count < 1)
-                return fail("'" + exact::printable(optarg) +
+        } else if (a == "--count") {
+            if (!read_number(v, cmd.count) || cmd.count < 1)
+                return fail("'" + cli::printable(v) +
                             "' is no count of deals: give a whole number from 1 up");
-            break;
-        case kSeed:
-            note_drill_option("--seed");
-            if (!read_number(optarg, cmd.seed))
-                return fail("'" + exact::printable(optarg) +
+        } else if (a == "--seed") {
+            if (!read_number(v, cmd.seed))
+                return fail("'" + cli::printable(v) +
                             "' is no seed: give a whole number from 0 to 18446744073709551615");
             cmd.seed_given = true;
-            break;
-        case kDb:
-            if (*optarg == '\0') return fail("option '--db' needs a file name");
-            cmd.db = optarg;
-            break;
-        case kStats:
+        } else if (a == "--db") {
+            if (v.empty()) return fail("option '--db' needs a file name");
+            cmd.db = v;
+        } else if (a == "--png") {
+            if (v.empty()) return fail("option '--png' needs a file name");
+            cmd.png = v;
+        } else if (a == "--stats") {
             reports.push_back(Report::stats);
-            break;
-        case kCard:
+        } else if (a == "--card") {
             reports.push_back(Report::card);
-            break;
-        case kCsv:
+        } else if (a == "--csv") {
             formats.push_back(ReportFormat::csv);
-            break;
-        case kJson:
+        } else if (a == "--json") {
             formats.push_back(ReportFormat::json);
-            break;
-        case kPng:
-            if (*optarg == '\0') return fail("option '--png' needs a file name");
-            cmd.png = optarg;
-            break;
-        default: {
-            const std::size_t i = static_cast<std::size_t>(c - kRule);
-            if (c < kRule || i >= rule_names.size()) return fail("unknown option");
-            exact::RuleOption o{"--" + rule_names[i], std::nullopt};
-            if (i >= flags) o.value = optarg;
-            // Each option's own fault is said where it stands on the line.
-            exact::Rules scratch;
-            if (auto why = exact::apply_rule_option(scratch, o.name, o.value)) return fail(*why);
-            rule_options.push_back(std::move(o));
-            break;
-        }
         }
     }
-    if (optind < argc)
-        return fail("'" + exact::printable(store[static_cast<std::size_t>(optind)]) +
-                    "' is not an option: the drill deals its own positions");
-    if (auto why = exact::read_rules(rule_options, cmd.rules)) return fail(*why);
+    if (auto why = exact::read_rules(exact::rule_options_given(parsed.options), cmd.rules))
+        return fail(*why);
 
-    if (reports.size() > 1 && reports[0] != reports[1])
+    if (std::find(reports.begin(), reports.end(), Report::stats) != reports.end() &&
+        std::find(reports.begin(), reports.end(), Report::card) != reports.end())
         return fail("--stats and --card are two reports: give one of them");
-    if (formats.size() > 1 && formats[0] != formats[1])
+    if (std::find(formats.begin(), formats.end(), ReportFormat::csv) != formats.end() &&
+        std::find(formats.begin(), formats.end(), ReportFormat::json) != formats.end())
         return fail("--csv and --json cannot be given together");
     if (!cmd.png.empty() && !reports.empty() && reports[0] != Report::card)
         return fail("--png draws the card of misses: give it alone or with --card");
@@ -196,8 +128,8 @@ Command parse_command(const std::vector<std::string>& args) {
     // --csv and --json alone are the figures of --stats.
     if (!formats.empty() && reports.empty()) reports.push_back(Report::stats);
     if (!reports.empty()) {
-        if (drill_option)
-            return fail(drill_option_name + " is for a drill: it does not go with a report");
+        if (!drill_option.empty())
+            return fail(drill_option + " is for a drill: it does not go with a report");
         cmd.report = reports[0];
         if (!formats.empty()) cmd.format = formats[0];
         cmd.mode = Command::Mode::report;
@@ -243,14 +175,14 @@ std::string help_text() {
            "  --removed CARDS --original-bets --all-bets --double any|9-11|10-11\n"
            "  --split-hands N --rsa --no-rsa --hsa --no-hsa --surrender none|late|early\n"
            "\n"
-           "  --help            this text\n"
-           "  --version         the version\n"
+           "  -h, --help        this text\n"
+           "  -V, --version     the version\n"
            "\n"
            "Exit status: 0 done, 1 the record could not be opened or written, 2 bad input.\n";
 }
 
 std::string version_text() {
-    return "tallymoor-drill " TALLYMOOR_VERSION "\n";
+    return cli::version_text(kProgram);
 }
 
 } // namespace tallymoor::drill

@@ -5,27 +5,27 @@
 
 #include "drill/cli.h"
 #include "drill/session.h"
+#include "platform/cli/command_line.h"
 
 int main(int argc, char** argv) {
     using tallymoor::drill::Command;
     const Command cmd =
         tallymoor::drill::parse_command(std::vector<std::string>(argv + 1, argv + argc));
     if (!cmd.error.empty()) {
-        std::fprintf(stderr, "tallymoor-drill: %s\nTry 'tallymoor-drill --help'.\n",
-                     cmd.error.c_str());
-        return 2;
+        std::fputs(cmd.error.c_str(), stderr);
+        return tallymoor::cli::kUsageStatus;
     }
     switch (cmd.mode) {
     case Command::Mode::help:
-        std::fputs(tallymoor::drill::help_text().c_str(), stdout);
-        break;
+        return tallymoor::cli::write_out("tallymoor-drill", tallymoor::drill::help_text(), stdout,
+                                         stderr);
     case Command::Mode::version:
-        std::fputs(tallymoor::drill::version_text().c_str(), stdout);
-        break;
+        return tallymoor::cli::write_out("tallymoor-drill", tallymoor::drill::version_text(),
+                                         stdout, stderr);
     case Command::Mode::report:
         return tallymoor::drill::run_report(cmd);
     case Command::Mode::drill:
         return tallymoor::drill::run_session(cmd);
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0;
 }

@@ -13,7 +13,7 @@
 #include "drill/schedule.h"
 #include "drill/screen.h"
 #include "exact/output_file.h"
-#include "exact/printable.h"
+#include "platform/cli/printable.h"
 #include "platform/terminal/caps.h"
 #include "platform/terminal/keystroke.h"
 #include "platform/terminal/term_colour.h"
@@ -92,7 +92,7 @@ int run_session(const Command& cmd) {
 
     std::int64_t session = 0;
     if (auto failed = record->begin_session(std::time(nullptr), rules, session))
-        return complain(exact::printable(path) + ": " + *failed);
+        return complain(cli::printable(path) + ": " + *failed);
 
     std::mt19937_64 rng(cmd.seed_given ? cmd.seed : std::random_device{}());
     const bool plain = !pc::stdout_is_terminal();
@@ -167,7 +167,7 @@ int run_session(const Command& cmd) {
         if (auto failed = record->add(answer)) {
             leave();
             pc::flush_output();
-            return complain("the answer could not be stored in " + exact::printable(path) + ": " +
+            return complain("the answer could not be stored in " + cli::printable(path) + ": " +
                             *failed);
         }
         const bool right = answer.cost == 0.0;
@@ -207,7 +207,7 @@ int run_report(const Command& cmd) {
                         pc::colour_shown(term ? term : "", no_color ? no_color : "");
     if (!cmd.png.empty()) {
         const std::string failed = exact::write_whole_file(cmd.png, card_png(answers, cmd.rules));
-        if (!failed.empty()) return complain(exact::printable(cmd.png) + ": " + failed);
+        if (!failed.empty()) return complain(cli::printable(cmd.png) + ": " + failed);
     }
     const std::string out = cmd.report == Report::card
                                 ? card_report(answers, cmd.rules, format, colour)
