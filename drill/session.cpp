@@ -22,7 +22,7 @@
 namespace tallymoor::drill {
 namespace {
 
-// The record's folder and file: at most the ten cells that cost most for --focus.
+// --focus drills at most this many cells, those that have cost most.
 constexpr std::size_t kFocusCells = 10;
 
 // Whatever ends the program: plain text, the cursor back, and the drill's screen cleared so the
@@ -46,7 +46,7 @@ void show_screen() {
     if (!g_shown) return;
     const pc::TermSize size = pc::terminal_size();
     const Canvas c = draw_screen(g_shown->view, size.cols, size.rows, g_shown->look);
-    pc::write_raw("\x1b[2J" + encode(c, g_shown->look));
+    pc::write_raw(encode(c, g_shown->look)); // every row written over: no clear, no flicker
 }
 
 // The next key, lower case; nullopt at the end of input. Terminal replies are passed over.
