@@ -1,0 +1,188 @@
+#include "drill/cli.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "exact/rule_options.h"
+#include "platform/cli/command_line.h"
+#include "platform/cli/printable.h"
+
+namespace tallymoor::drill {
+namespace {
+
+constexpr const char* kProgram = "tallymoor-drill";
+
+template <class T> bool read_number(const std::string& text, T& v) {
+    if (text.empty()) return false;
+    const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc() && p == text.data() + text.size();
+}
+
+// The drill's options beside the rules.
+std::vector<cli::Option> command_options() {
+    std::vector<cli::Option> options = exact::rule_command_options();
+    for (const char* flag : {"--focus", "--stats", "--card", "--csv", "--json"})
+        options.push_back({flag, 0, cli::Value::none});
+    for (const char* valued : {"--only", "--count", "--seed", "--db", "--png"})
+        options.push_back({valued, 0, cli::Value::required});
+    return options;
+}
+
+} // namespace
+
+Command parse_command(const std::vector<std::string>& args) {
+    Command cmd;
+    const auto fail = [&](const std::string& why) {
+        cmd.error = cli::usage_error(kProgram, why);
+        return cmd;
+    };
+    const cli::Parsed parsed = cli::parse(kProgram, command_options(), args);
+    switch (parsed.action) {
+    case cli::Action::help:
+        cmd.mode = Command::Mode::help;
+        return cmd;
+    case cli::Action::version:
+        cmd.mode = Command::Mode::version;
+        return cmd;
+    case cli::Action::usage_error:
+        cmd.error = parsed.error;
+        return cmd;
+    case cli::Action::run:
+        break;
+    }
+    if (!parsed.operands.empty())
+        return fail("'" + cli::printable(parsed.operands[0]) +
+                    "' is not an option: the drill deals its own positions");
+
+    std::vector<Report> reports;
+    std::vector<ReportFormat> formats;
+    std::string drill_option; // the first option given that only a drill takes
+    for (const cli::Given& g : parsed.options) {
+        const std::string& a = g.name;
+        const std::string v = g.value.value_or("");
+        if (exact::rule_option_kind(a) != exact::RuleOptionKind::none) {
+            // Each option's own fault is said where it stands on the line.
+            exact::Rules scratch;
+            const std::optional<std::string_view> value =
+                g.value ? std::optional<std::string_view>(*g.value) : std::nullopt;
+            if (auto why = exact::apply_rule_option(scratch, a, value)) return fail(*why);
+            continue;
+        }
+        if ((a == "--only" || a == "--focus" || a == "--count" || a == "--seed") &&
+            drill_option.empty())
+            drill_option = a;
+        if (a == "--only") {
+            if (v == "hard")
+                cmd.only = Only::hard;
+            else if (v == "soft")
+                cmd.only = Only::soft;
+            else if (v == "pairs")
+                cmd.only = Only::pairs;
+            else if (v == "surrender")
+                cmd.only = Only::surrender;
+            else
+                return fail("'" + cli::printable(v) +
+                            "' is not one of the kinds --only takes: hard, soft, pairs or "
+                            "surrender");
+        } else if (a == "--focus") {
+            cmd.focus = true;
+        } else if (a == "--count") {
+            if (!read_number(v, cmd.count) || cmd.count < 1)
+                return fail("'" + cli::printable(v) +
+                            "' is no count of deals: give a whole number from 1 up");
+        } else if (a == "--seed") {
+            if (!read_number(v, cmd.seed))
+                return fail("'" + cli::printable(v) +
+                            "' is no seed: give a whole number from 0 to 18446744073709551615");
+            cmd.seed_given = true;
+        } else if (a == "--db") {
+            if (v.empty()) return fail("option '--db' needs a file name");
+            cmd.db = v;
+        } else if (a == "--png") {
+            if (v.empty()) return fail("option '--png' needs a file name");
+            cmd.png = v;
+        } else if (a == "--stats") {
+            reports.push_back(Report::stats);
+        } else if (a == "--card") {
+            reports.push_back(Report::card);
+        } else if (a == "--csv") {
+            formats.push_back(ReportFormat::csv);
+        } else if (a == "--json") {
+            formats.push_back(ReportFormat::json);
+        }
+    }
+    if (auto why = exact::read_rules(exact::rule_options_given(parsed.options), cmd.rules))
+        return fail(*why);
+
+    if (std::find(reports.begin(), reports.end(), Report::stats) != reports.end() &&
+        std::find(reports.begin(), reports.end(), Report::card) != reports.end())
+        return fail("--stats and --card are two reports: give one of them");
+    if (std::find(formats.begin(), formats.end(), ReportFormat::csv) != formats.end() &&
+        std::find(formats.begin(), formats.end(), ReportFormat::json) != formats.end())
+        return fail("--csv and --json cannot be given together");
+    if (!cmd.png.empty() && !reports.empty() && reports[0] != Report::card)
+        return fail("--png draws the card of misses: give it alone or with --card");
+    if (!cmd.png.empty() && !formats.empty())
+        return fail("--png draws the card as a picture: --csv and --json do not go with it");
+    if (!cmd.png.empty() && reports.empty()) reports.push_back(Report::card);
+    // --csv and --json alone are the figures of --stats.
+    if (!formats.empty() && reports.empty()) reports.push_back(Report::stats);
+    if (!reports.empty()) {
+        if (!drill_option.empty())
+            return fail(drill_option + " is for a drill: it does not go with a report");
+        cmd.report = reports[0];
+        if (!formats.empty()) cmd.format = formats[0];
+        cmd.mode = Command::Mode::report;
+        return cmd;
+    }
+    if (cmd.only == Only::surrender && cmd.rules.surrender == exact::Surrender::none)
+        return fail("--only surrender needs a table that offers it: give --surrender late or "
+                    "early (with --decks N or --infinite)");
+    return cmd;
+}
+
+std::string help_text() {
+    return "Usage: tallymoor-drill [RULES] [--only KIND] [--focus] [--count N] [--seed N]\n"
+           "                       [--db FILE]\n"
+           "       tallymoor-drill [RULES] [--db FILE] --stats|--card|--csv|--json\n"
+           "       tallymoor-drill [RULES] [--db FILE] [--card] --png FILE\n"
+           "\n"
+           "Practice the best play of a table's rules. Each deal shows your two cards and the\n"
+           "dealer's upcard; answer with a key, and the answer screen shows the exact value of\n"
+           "every action and what your choice cost, in units of the stake. Every answer is\n"
+           "kept in the record, and the cells you miss come back sooner.\n"
+           "\n"
+           "Keys: h hit, s stand, d double, p split, r surrender; any key for the next deal;\n"
+           "q to end with a summary.\n"
+           "\n"
+           "  --only KIND       deal only hard, soft, pairs or surrender hands\n"
+           "  --focus           deal only the ten cells that have cost you most\n"
+           "  --count N         end after N deals\n"
+           "  --seed N          the deal's seed: the same seed, the same session\n"
+           "  --db FILE         the record (default $XDG_STATE_HOME/tallymoor/drill.sqlite3,\n"
+           "                    or ~/.local/state/tallymoor/drill.sqlite3)\n"
+           "\n"
+           "Reports of the record, for the rules given:\n"
+           "  --stats           per cell: attempts, share right, cost per 100 hands; and the\n"
+           "                    sessions over time\n"
+           "  --card            the strategy card coloured by how often each cell is missed\n"
+           "  --png FILE        the same card as a PNG picture\n"
+           "  --csv, --json     the report for scripts (--stats by default)\n"
+           "\n"
+           "Rules: every rule option of tallymoor-exact, with its defaults (the advisor's own\n"
+           "game; --decks N or --infinite for a real table). See tallymoor-exact --help:\n"
+           "  --h17 --s17 --peek --no-peek --bj N:M --das --no-das --decks N --infinite\n"
+           "  --removed CARDS --original-bets --all-bets --double any|9-11|10-11\n"
+           "  --split-hands N --rsa --no-rsa --hsa --no-hsa --surrender none|late|early\n"
+           "\n"
+           "  -h, --help        this text\n"
+           "  -V, --version     the version\n"
+           "\n"
+           "Exit status: 0 done, 1 the record could not be opened or written, 2 bad input.\n";
+}
+
+std::string version_text() {
+    return cli::version_text(kProgram);
+}
+
+} // namespace tallymoor::drill

@@ -1,0 +1,46 @@
+#pragma once
+// The command line of tallymoor-drill, apart from main so that tests can drive it: the rules
+// (tallymoor-exact's options, read by the same code), what the drill deals, where the record is,
+// and the reports of the record.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exact/rules.h"
+
+namespace tallymoor::drill {
+
+// Which positions a drill deals.
+enum class Only {
+    all,
+    hard,      // two different cards, no ace: the hard rows of the card
+    soft,      // an ace with another card
+    pairs,     // two cards of one rank, a pair of tens and of aces too
+    surrender, // where the rules offer surrender and it is the best play or close to it
+};
+
+enum class Report { none, stats, card };
+enum class ReportFormat { text, csv, json };
+
+struct Command {
+    enum class Mode { drill, report, help, version } mode = Mode::drill;
+    exact::Rules rules;
+    Only only = Only::all;
+    bool focus = false;      // only the cells whose accumulated cost is highest
+    long count = 0;          // end after this many deals; 0: until q or the end of input
+    std::uint64_t seed = 0;  // the deal's seed
+    bool seed_given = false; // --seed was given; otherwise the caller picks one
+    std::string db;          // --db FILE; empty: the default place
+    Report report = Report::none;
+    ReportFormat format = ReportFormat::text; // --csv, --json
+    std::string png;                          // --png FILE: the card of misses as a picture
+    std::string error;                        // not empty: bad input, said in a sentence
+};
+
+// `args` as after argv[0].
+Command parse_command(const std::vector<std::string>& args);
+
+std::string help_text();
+std::string version_text();
+
+} // namespace tallymoor::drill

@@ -1,0 +1,84 @@
+#pragma once
+// The drill's screens as cells of text: the rules' line at the top, the dealt cards drawn as
+// cards, the question or the answer, a notice, and the status line at the bottom; and the same
+// screens as plain lines for output that is no terminal.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "drill/deal.h"
+
+namespace tallymoor::drill {
+
+constexpr int kMinCols = 40, kMinRows = 12;
+
+// The answers of a session so far.
+struct Score {
+    long answers = 0;
+    long right = 0;
+    long streak = 0;      // right answers in a row, up to the last
+    long best_streak = 0; // the longest run of right answers
+    double cost = 0.0;    // the sum of the answers' costs, in units of the stake
+    void add(bool was_right, double cost);
+    double cost_per_100() const {
+        return answers ? 100.0 * cost / static_cast<double>(answers) : 0;
+    }
+};
+
+// What one screen shows.
+struct View {
+    std::string rules;           // exact::describe() of the rules
+    const Deal* deal = nullptr;  // the position asked
+    std::array<Face, 3> faces{}; // card1, card2, the upcard as drawn
+    std::optional<int> answer;   // the action answered: the answer screen
+    std::string notice;          // a short word for the user (a key not offered)
+    Score tally;
+};
+
+// How cells are drawn: box-drawing lines and suits where the locale is UTF-8, ASCII otherwise;
+// colour where the terminal shows it and NO_COLOR asks for none.
+struct Look {
+    bool utf8 = true;
+    bool colour = true;
+};
+
+struct Glyph {
+    std::string text = " "; // one character, UTF-8
+    int fg = -1;            // a palette index 0..15; -1 the terminal's own
+    bool bold = false;
+};
+
+class Canvas {
+  public:
+    Canvas(int cols, int rows);
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
+    // `text` from (row, col), one cell a character, cut at the right edge.
+    void put(int row, int col, const std::string& text, int fg = -1, bool bold = false);
+    const Glyph& at(int row, int col) const;
+    std::string row_text(int row) const; // trailing blanks cut
+
+  private:
+    int cols_, rows_;
+    std::vector<Glyph> cells_;
+};
+
+// The screen at `cols` x `rows`; below 40x12, a notice of the size it needs.
+Canvas draw_screen(const View& view, int cols, int rows, const Look& look);
+// The whole canvas as bytes for the terminal: every row written, colours as `look` allows.
+std::string encode(const Canvas& canvas, const Look& look);
+
+// The screens as plain lines.
+std::string plain_question(const View& view);
+std::string plain_answer(const View& view);
+std::string status_line(const Score& tally, int width);
+// What `q` shows as the session ends.
+std::string summary(const Score& tally);
+
+// The hand as a player names it: "hard 16", "soft 18", "a pair of 8s", "a pair of aces".
+std::string hand_name(const exact::Hand& hand);
+// A value as the answer screen shows it: with the stake ("1.0460") or net ("+0.0460").
+std::string value_text(double value, bool with_stake);
+
+} // namespace tallymoor::drill

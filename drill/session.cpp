@@ -1,0 +1,220 @@
+#include "drill/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <unistd.h>
+
+#include "drill/deal.h"
+#include "drill/progress.h"
+#include "drill/record.h"
+#include "drill/schedule.h"
+#include "drill/screen.h"
+#include "exact/output_file.h"
+#include "platform/cli/printable.h"
+#include "platform/terminal/caps.h"
+#include "platform/terminal/keystroke.h"
+#include "platform/terminal/term_colour.h"
+#include "platform/terminal/terminal.h"
+
+namespace tallymoor::drill {
+namespace {
+
+// --focus drills at most this many cells, those that have cost most.
+constexpr std::size_t kFocusCells = 10;
+
+// Whatever ends the program: plain text, the cursor back, and the drill's screen cleared so the
+// shell's prompt starts on a clean one (as the advisor leaves its pictures); a resume draws it
+// again.
+constexpr const char* kLeaveScreen = "\x1b[0m\x1b(B\x1b[?25h\x1b[2J\x1b[H";
+
+int complain(const std::string& what) {
+    std::fprintf(stderr, "tallymoor-drill: %s\n", what.c_str());
+    return 1;
+}
+
+// The screen a key wait shows, for the redraw on a resize or a resume.
+struct Shown {
+    View view;
+    Look look;
+};
+Shown* g_shown = nullptr;
+
+void show_screen() {
+    if (!g_shown) return;
+    const pc::TermSize size = pc::terminal_size();
+    const Canvas c = draw_screen(g_shown->view, size.cols, size.rows, g_shown->look);
+    pc::write_raw(encode(c, g_shown->look)); // every row written over: no clear, no flicker
+}
+
+// The next key, lower case; nullopt at the end of input. Terminal replies are passed over.
+std::optional<std::string> next_key(bool plain) {
+    for (;;) {
+        pc::flush_output();
+        pc::begin_key_wait();
+        std::optional<std::string> k = pc::terminal_device().read_key(false);
+        if (!k) return k;
+        if (k->empty() || pc::is_terminal_reply(*k)) continue;
+        // Scripts write their keys a line at a time.
+        if (plain && (*k == "\n" || *k == "\r" || *k == " " || *k == "\t")) continue;
+        if (k->size() == 1 && (*k)[0] >= 'A' && (*k)[0] <= 'Z')
+            (*k)[0] = static_cast<char>((*k)[0] - 'A' + 'a');
+        return k;
+    }
+}
+
+} // namespace
+
+int run_session(const Command& cmd) {
+    std::string path = cmd.db;
+    std::string why;
+    if (path.empty()) {
+        path = default_record_path(why);
+        if (path.empty()) return complain(why);
+    }
+    const std::unique_ptr<Record> record = Record::open(path, why);
+    if (!record) return complain(why);
+
+    const std::string rules = exact::describe(cmd.rules);
+    Schedule schedule(record->answers(rules));
+    std::optional<std::vector<Cell>> cells;
+    if (cmd.focus) {
+        cells = schedule.costliest(kFocusCells);
+        if (cells->empty())
+            return complain("--focus drills the cells that have cost most, and no answer of "
+                            "record has cost anything under these rules yet: drill without "
+                            "--focus first");
+    }
+    const Dealer dealer(cmd.rules, cmd.only, cells);
+    if (dealer.empty()) return complain("these rules and --only leave no position to deal");
+
+    std::int64_t session = 0;
+    if (auto failed = record->begin_session(std::time(nullptr), rules, session))
+        return complain(cli::printable(path) + ": " + *failed);
+
+    std::mt19937_64 rng(cmd.seed_given ? cmd.seed : std::random_device{}());
+    const bool plain = !pc::stdout_is_terminal();
+    static Shown shown;
+    shown.view.rules = rules;
+    if (!plain) {
+        const pc::TerminalCaps& caps = pc::terminal_caps();
+        const char* term = std::getenv("TERM");
+        const char* no_color = std::getenv("NO_COLOR");
+        shown.look.utf8 = caps.utf8;
+        shown.look.colour = !caps.no_color && caps.colors != pc::ColorDepth::none &&
+                            pc::colour_shown(term ? term : "", no_color ? no_color : "");
+        pc::set_restore_sequence(kLeaveScreen);
+        g_shown = &shown;
+        pc::set_redraw_hook(show_screen);
+    } else {
+        pc::emit_text(rules + "\n");
+    }
+    View& view = shown.view;
+    int status = 0;
+
+    const auto leave = [&] {
+        if (plain) return;
+        g_shown = nullptr;
+        pc::set_redraw_hook(nullptr);
+        pc::write_raw(kLeaveScreen);
+        pc::set_restore_sequence("\x1b[0m\x1b[?25h");
+    };
+
+    for (long dealt = 0; cmd.count == 0 || dealt < cmd.count; ++dealt) {
+        const Deal& deal = dealer.deals()[dealer.draw(rng, schedule)];
+        view.deal = &deal;
+        view.faces = {face_of(deal.hand.card1, rng), face_of(deal.hand.card2, rng),
+                      face_of(deal.hand.upcard, rng)};
+        view.answer.reset();
+        view.notice.clear();
+        if (plain) pc::emit_text(plain_question(view));
+
+        int action = -1;
+        while (action < 0) {
+            if (!plain) show_screen();
+            const std::optional<std::string> key = next_key(plain);
+            if (!key || *key == "q") {
+                if (plain) pc::emit_text("\n");
+                leave();
+                pc::emit_text(summary(view.tally));
+                return status;
+            }
+            const int a = key->size() == 1 ? action_index((*key)[0]) : -1;
+            if (a >= 0 && deal.values.offered[static_cast<std::size_t>(a)]) {
+                action = a;
+            } else if (a >= 0) {
+                view.notice = std::string(kActionWords[a]) + " is not offered here";
+            } else {
+                view.notice = "keys: h hit, s stand, d double, p split, r surrender, q quit";
+            }
+            if (action < 0 && plain)
+                pc::emit_text("\n" + view.notice + "\n" + plain_question(view));
+        }
+
+        Answer answer;
+        answer.time = std::time(nullptr);
+        answer.session = session;
+        answer.rules = rules;
+        answer.card1 = deal.hand.card1;
+        answer.card2 = deal.hand.card2;
+        answer.upcard = deal.hand.upcard;
+        answer.answer = kActionKeys[action];
+        answer.best = kActionKeys[deal.values.best];
+        answer.cost = deal.values.cost(action);
+        // Stored before it shows: an answer on the screen is an answer in the record.
+        if (auto failed = record->add(answer)) {
+            leave();
+            pc::flush_output();
+            return complain("the answer could not be stored in " + cli::printable(path) + ": " +
+                            *failed);
+        }
+        const bool right = answer.cost == 0.0;
+        schedule.answer(deal.cell, right, answer.cost);
+        view.tally.add(right, answer.cost);
+        view.answer = action;
+        view.notice.clear();
+        if (plain) {
+            pc::emit_text(plain_answer(view));
+            continue;
+        }
+        show_screen();
+        const std::optional<std::string> key = next_key(plain);
+        if (!key || *key == "q") break;
+    }
+    leave();
+    pc::emit_text(summary(view.tally));
+    return status;
+}
+
+int run_report(const Command& cmd) {
+    std::string path = cmd.db;
+    std::string why;
+    if (path.empty()) {
+        path = default_record_path(why);
+        if (path.empty()) return complain(why);
+    }
+    const std::unique_ptr<Record> record = Record::open_to_read(path, why);
+    if (!record) return complain(why);
+    const std::vector<Answer> answers = record->answers(exact::describe(cmd.rules));
+    const exact::Format format = cmd.format == ReportFormat::csv    ? exact::Format::kCsv
+                                 : cmd.format == ReportFormat::json ? exact::Format::kJson
+                                                                    : exact::Format::kText;
+    const char* term = std::getenv("TERM");
+    const char* no_color = std::getenv("NO_COLOR");
+    const bool colour = format == exact::Format::kText && isatty(STDOUT_FILENO) &&
+                        pc::colour_shown(term ? term : "", no_color ? no_color : "");
+    if (!cmd.png.empty()) {
+        const std::string failed = exact::write_whole_file(cmd.png, card_png(answers, cmd.rules));
+        if (!failed.empty()) return complain(cli::printable(cmd.png) + ": " + failed);
+    }
+    const std::string out = cmd.report == Report::card
+                                ? card_report(answers, cmd.rules, format, colour)
+                                : stats_report(answers, cmd.rules, format, colour);
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+        return complain("cannot write the report");
+    return 0;
+}
+
+} // namespace tallymoor::drill
