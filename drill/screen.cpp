@@ -6,7 +6,7 @@
 namespace tallymoor::drill {
 namespace {
 
-constexpr int kRed = 1, kGreen = 2, kYellow = 3;
+constexpr int kRed = 1, kGreen = 2;
 
 std::string fixed(double v, int places) {
     char buf[64];
@@ -205,8 +205,10 @@ Canvas draw_screen(const View& view, int cols, int rows, const Look& look) {
     constexpr int kBlock = 10; // the rows between the rules and the status line
     const int rule_rows = std::max(1, rows - 1 - kBlock);
     const std::vector<std::string> rules = wrap(view.rules, cols, rule_rows);
+    // In the terminal's own colour: a yellow line is unreadable on the white background many
+    // terminals start with.
     for (std::size_t i = 0; i < rules.size(); ++i)
-        c.put(static_cast<int>(i), 0, rules[i], look.colour ? kYellow : -1);
+        c.put(static_cast<int>(i), 0, rules[i]);
     const int top = static_cast<int>(rules.size());
     const int b = top + (rows - 1 - top - kBlock) / 2;
     const int x = (cols - kMinCols) / 2;
@@ -257,7 +259,7 @@ Canvas draw_screen(const View& view, int cols, int rows, const Look& look) {
                 line(b + 7 + static_cast<int>(i), keys[i]);
         }
     }
-    if (!view.notice.empty()) line(b + 9, view.notice, look.colour ? kYellow : -1);
+    if (!view.notice.empty()) line(b + 9, view.notice, -1, true);
     c.put(rows - 1, 0, status_line(view.tally, cols));
     return c;
 }
