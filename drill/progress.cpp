@@ -378,15 +378,16 @@ std::string card_png(const std::vector<Answer>& answers, const exact::Rules& rul
     constexpr int kCols = 52;
     std::vector<std::string> rules_lines;
     {
-        // The rules' line broken after a comma to fit the picture.
+        // The rules' line broken between words to fit the picture (one rule, the deck's odds,
+        // is longer than a line by itself).
         const std::string text = exact::describe(rules);
         std::string line;
         std::size_t at = 0;
         while (at < text.size()) {
-            std::size_t end = text.find(", ", at);
-            end = end == std::string::npos ? text.size() : end + 2;
+            std::size_t end = text.find(' ', at);
+            end = end == std::string::npos ? text.size() : end + 1;
             const std::string word = text.substr(at, end - at);
-            if (!line.empty() && line.size() + word.size() > kCols - 3) {
+            if (!line.empty() && line.size() + word.size() > kCols - 4) {
                 rules_lines.push_back(line);
                 line.clear();
             }

@@ -26,6 +26,7 @@ import shutil
 import sqlite3
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -38,9 +39,13 @@ KEYS = ["s", "h"]  # the answers given, one per deal
 QUESTION = re.compile(r"hhitsstand")
 
 
-def piped_statuses(program, work):
+def piped_statuses(program):
     """The status lines of the same session piped: one after each answer."""
-    db = os.path.join(work, "piped.sqlite3")
+    with tempfile.TemporaryDirectory(prefix="tm-drill-piped-") as work:
+        return statuses_in(program, os.path.join(work, "piped.sqlite3"))
+
+
+def statuses_in(program, db):
     out = subprocess.run([program, "--db", db, "--seed", str(SEED)],
                          input=("".join(KEYS) + "q").encode(), capture_output=True,
                          timeout=60).stdout.decode()
@@ -86,8 +91,8 @@ def reads(pattern, region=None):
 
 def run_session(display, terminal, cols, rows, program, out, statuses, small=False):
     checks = rig.Checks()
-    work = os.path.join(out, "work")
-    os.makedirs(work, exist_ok=True)
+    # The record and the wrapper apart from the pictures, so that two runs never share a record.
+    work = tempfile.mkdtemp(prefix="tm-drill-rig-")
     try:
         s = rig.Session(display, terminal, cols, rows, wrapper(work, program), out)
     except (rig.Failure, subprocess.SubprocessError) as e:
@@ -141,6 +146,7 @@ def run_session(display, terminal, cols, rows, program, out, statuses, small=Fal
     finally:
         shots = dict(s.shots)
         s.close()
+        shutil.rmtree(work, ignore_errors=True)
     return checks.failed, shots
 
 
@@ -171,11 +177,10 @@ def main():
             if os.path.isdir(out):
                 shutil.rmtree(out)
             os.makedirs(out)
-            statuses = piped_statuses(program, out)
+            statuses = piped_statuses(program)
             started = time.time()
             failed, shots = run_session(display, args.terminal, cols, rows, program, out,
                                         statuses, small)
-            shutil.rmtree(os.path.join(out, "work"), ignore_errors=True)
             verdict = "pass" if not failed else "FAIL"
             print(f"drill {args.terminal} {size}: {verdict} ({time.time() - started:.0f} s)")
             for f in failed:
