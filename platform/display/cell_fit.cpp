@@ -170,8 +170,8 @@ CellFit fit_grid(const CellGrid& g, int tc, int tr, bool hold) {
     const int nr = static_cast<int>(fit.rows.size()), nc = static_cast<int>(fit.cols.size());
     fit.fits = nr <= tr && nc <= tc && nr > 0 && nc > 0;
     // The smallest terminal that shows the screen: as few rows and columns as can be.
-    fit.need_rows = std::max(static_cast<int>(choose(rows, 0).size()), 1);
-    fit.need_cols = std::max(static_cast<int>(choose(cols, 0).size()), 1);
+    fit.need_rows = fit.fits ? nr : std::max(static_cast<int>(choose(rows, 0).size()), 1);
+    fit.need_cols = fit.fits ? nc : std::max(static_cast<int>(choose(cols, 0).size()), 1);
     fit.row = std::max(0, (tr - nr) / 2);
     fit.col = std::max(0, (tc - nc) / 2);
     return fit;
