@@ -1,13 +1,16 @@
-# The two commands of the README: `make run` and `make test`. Both set up what is missing first.
+# The commands of the README: `make run`, `make test` and `make test-terminals`. Each sets up
+# what is missing first.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build test-build sanitize fuzz bench dist install uninstall package clean \
-	deps-run deps-test deps-fuzz deps-package
+.PHONY: run test test-terminals build test-build sanitize fuzz bench dist install uninstall package clean \
+	deps-run deps-test deps-terminals deps-fuzz deps-package
 
 deps-run:
 	@scripts/setup-deps.sh run
 deps-test:
 	@scripts/setup-deps.sh test
+deps-terminals:
+	@scripts/setup-deps.sh terminals
 deps-fuzz:
 	@scripts/setup-deps.sh fuzz
 deps-package:
@@ -22,11 +25,18 @@ run: build
 	./build/tallymoor
 
 test-build: deps-test
-	cmake --preset default -DTALLYMOOR_REQUIRE_ALL=ON >/dev/null
+	cmake --preset default -DTALLYMOOR_REQUIRE_ALL=ON -DTALLYMOOR_TERMINAL_RIG=OFF >/dev/null
 	cmake --build --preset default -j $(JOBS)
 
+# Everything but the real-terminal rig: what a contributor runs every few minutes.
 test: test-build
-	ctest --preset default -j $(JOBS)
+	ctest --preset default -j $(JOBS) -LE terminal
+
+# The real-terminal rig alone: the program in real terminal emulators under Xvfb, read back by OCR.
+test-terminals: deps-terminals
+	cmake --preset default -DTALLYMOOR_REQUIRE_ALL=ON -DTALLYMOOR_TERMINAL_RIG=ON >/dev/null
+	cmake --build --preset default -j $(JOBS)
+	ctest --preset default -j $(JOBS) -L terminal
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, halting on the first finding.
 sanitize: deps-test

@@ -74,8 +74,18 @@ void frame(const RunState& rs) {
     pc::_settextcolor(14);
 }
 
+template <std::size_t N> void hold(const ScreenLine (&lines)[N]) {
+    for (const ScreenLine& l : lines)
+        pc::hold_text(l.row, 20, static_cast<int16_t>(l.text.size()));
+}
+
+// The three screens share one frame: each holds the others' lines, so that a terminal smaller
+// than the screen shows the frame in one place whichever of them is up.
 template <std::size_t N> void plate(const RunState& rs, const ScreenLine (&lines)[N]) {
     frame(rs);
+    hold(kTitle);
+    hold(kStrategy);
+    hold(kAbout);
     for (const ScreenLine& l : lines) {
         pc::_settextposition(l.row, 20);
         pc::_outtext(std::string(l.text).c_str());

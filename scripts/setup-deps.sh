@@ -2,7 +2,9 @@
 # Installs the Debian packages a build needs, and only the ones that are missing.
 #   scripts/setup-deps.sh run    what building and starting the program needs
 #   scripts/setup-deps.sh test   the above plus the test, benchmark and tool dependencies
-#   scripts/setup-deps.sh fuzz   the above plus clang for the fuzzing build
+#   scripts/setup-deps.sh terminals   the above plus the real-terminal rig's: an X server, the
+#                                     terminal emulators, their fonts, the screenshots and the OCR
+#   scripts/setup-deps.sh fuzz   the test dependencies plus clang for the fuzzing build
 #   scripts/setup-deps.sh package   what building the program needs, plus the Debian package tools
 set -euo pipefail
 
@@ -11,7 +13,7 @@ test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev libvterm-dev li
 test_pkgs+=(mandoc groff-base) # the manual pages' checks
 # The real-terminal rig (tests/terminals) and tools/terminal-shots: an X server, the terminals,
 # their fonts and Mesa's software OpenGL for kitty, the keys, the screenshots and the OCR.
-test_pkgs+=(xvfb xauth x11-utils xdotool imagemagick tesseract-ocr tesseract-ocr-eng
+terminal_pkgs=(xvfb xauth x11-utils xdotool imagemagick tesseract-ocr tesseract-ocr-eng
             python3 python3-numpy python3-pil xterm xfonts-base fonts-dejavu-core mlterm
             rxvt-unicode kitty sakura tmux libgl1-mesa-dri)
 fuzz_pkgs=(clang libclang-rt-dev)
@@ -23,9 +25,10 @@ want=("${run_pkgs[@]}")
 case "${1:-run}" in
 run) ;;
 test) want+=("${test_pkgs[@]}") ;;
+terminals) want+=("${test_pkgs[@]}" "${terminal_pkgs[@]}") ;;
 fuzz) want+=("${test_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
 package) want+=("${package_pkgs[@]}") ;;
-*) echo "usage: $0 run|test|fuzz|package" >&2; exit 2 ;;
+*) echo "usage: $0 run|test|terminals|fuzz|package" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -279,12 +279,15 @@ int16_t lay_out(const chartsetup& env, const Frame& f, const char* const* catego
     }
 
     // Rows from the bottom: the value axis title under the tick labels, then the plot area.
-    // Where that leaves too few rows for whole-row bars and a gap row between the bands, the
-    // title follows the end of the axis instead, in the row of the axis itself.
+    // Where that leaves too few rows for whole-row bars, the title follows the end of the axis
+    // instead, in the row of the axis itself. The bands follow each other with no row between
+    // them: a terminal shorter than the screen leaves rows out, and gap rows between the bands
+    // could not all stay there nor all go (the notes written beside the chart hold some of
+    // them), so the bands would stand unevenly. The category tick marks part the bands.
     const std::string_view xtitle = title_text(env.xaxis.axistitle);
     const bool ticks = env.xaxis.labeled != 0;
     const int bars = d.stacked ? 2 : d.nseries; // a stacked bar is as thick as two
-    const int units = d.n * bars + d.n - 1;
+    const int units = d.n * bars;
     const auto rows_inside = [&](bool title_below) {
         return L.r_hi - (title_below ? 1 : 0) - (ticks ? 1 : 0) - L.top_row - 1;
     };
@@ -294,7 +297,7 @@ int16_t lay_out(const chartsetup& env, const Frame& f, const char* const* catego
     if (unit == 0 && !xtitle.empty()) {
         const int r = rows_inside(false);
         const int u = r >= units ? r / units : 0;
-        const int bot = L.top_row + 1 + d.n * (bars + 1) * u - u;
+        const int bot = L.top_row + 1 + d.n * bars * u;
         const bool legend_clear = !L.legend || L.top_row + d.nseries + 1 < bot;
         const int room = L.c_hi - 1 - static_cast<int>(xtitle.size()) - L.plot_col;
         if (u > 0 && legend_clear && room >= 4) {
@@ -306,8 +309,8 @@ int16_t lay_out(const chartsetup& env, const Frame& f, const char* const* catego
     if (unit > 0) {
         L.bar_rows = unit;
         L.band_rows = bars * unit;
-        L.pitch = L.band_rows + unit;
-        inner = d.n * L.pitch - unit;
+        L.pitch = L.band_rows;
+        inner = d.n * L.pitch;
     } else {
         L.band_rows = L.pitch = inner / d.n;
         inner = d.n * L.pitch;

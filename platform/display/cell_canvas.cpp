@@ -197,6 +197,10 @@ CellGrid compose_cells(const Frame& f) {
     g.rows = f.rows;
     g.cells.assign(static_cast<std::size_t>(g.cols) * static_cast<std::size_t>(g.rows),
                    SymbolCell{});
+    g.held_rows = f.held_rows;
+    g.held_cols = f.held_cols;
+    g.held_rows.resize(static_cast<std::size_t>(std::max(g.rows, 0)), false);
+    g.held_cols.resize(static_cast<std::size_t>(std::max(g.cols, 0)), false);
     if (g.cols <= 0 || g.rows <= 0 || f.cell_w <= 0 || f.cell_h <= 0) return g;
     Composer k(f, g);
     const std::vector<DrawOp>& ops = f.record;

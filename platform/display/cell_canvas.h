@@ -29,6 +29,7 @@ struct SymbolCell {
 struct CellGrid {
     int cols = 0, rows = 0;
     std::vector<SymbolCell> cells;
+    std::vector<bool> held_rows, held_cols; // kept as though they held text (Frame::held_rows)
 
     const SymbolCell& at(int row, int col) const {
         return cells[static_cast<std::size_t>(row * cols + col)];

@@ -127,25 +127,31 @@ bool row_spare(const CellGrid& g, int r) {
     return true;
 }
 
-} // namespace
-
-CellFit fit_cells(const CellGrid& g, int tc, int tr) {
+// The fit of `g` to a terminal of tc x tr cells; with `hold`, the rows and columns held for
+// text count as holding text.
+CellFit fit_grid(const CellGrid& g, int tc, int tr, bool hold) {
     CellFit fit;
+    const auto held = [hold](const std::vector<bool>& v, int i) {
+        return hold && static_cast<std::size_t>(i) < v.size() && v[static_cast<std::size_t>(i)];
+    };
     const auto cells_of_row = [&](int r) { return g.cells.begin() + r * g.cols; };
     Axis rows{g.rows,
               [&](int a, int b) {
-                  return std::equal(cells_of_row(a), cells_of_row(a) + g.cols, cells_of_row(b));
+                  return !held(g.held_rows, a) && !held(g.held_rows, b) &&
+                         std::equal(cells_of_row(a), cells_of_row(a) + g.cols, cells_of_row(b));
               },
               [&](int r) {
-                  return std::all_of(
-                      cells_of_row(r), cells_of_row(r) + g.cols,
-                      [&](const SymbolCell& x) { return blank_cell(x, kScreenBackground); });
+                  return !held(g.held_rows, r) &&
+                         std::all_of(
+                             cells_of_row(r), cells_of_row(r) + g.cols,
+                             [&](const SymbolCell& x) { return blank_cell(x, kScreenBackground); });
               },
-              [&](int r) { return row_spare(g, r); }};
+              [&](int r) { return !held(g.held_rows, r) && row_spare(g, r); }};
     // Columns go only where they repeat their neighbour and hold no text, so every text stays
     // whole.
     Axis cols{g.cols,
               [&](int a, int b) {
+                  if (held(g.held_cols, a) || held(g.held_cols, b)) return false;
                   for (int r = 0; r < g.rows; ++r) {
                       const SymbolCell& x = g.at(r, a);
                       if (x.kind == SymbolCell::text || !(x == g.at(r, b))) return false;
@@ -153,6 +159,7 @@ CellFit fit_cells(const CellGrid& g, int tc, int tr) {
                   return true;
               },
               [&](int c) {
+                  if (held(g.held_cols, c)) return false;
                   for (int r = 0; r < g.rows; ++r)
                       if (!blank_cell(g.at(r, c), kScreenBackground)) return false;
                   return true;
@@ -162,11 +169,26 @@ CellFit fit_cells(const CellGrid& g, int tc, int tr) {
     fit.cols = choose(cols, std::max(0, tc));
     const int nr = static_cast<int>(fit.rows.size()), nc = static_cast<int>(fit.cols.size());
     fit.fits = nr <= tr && nc <= tc && nr > 0 && nc > 0;
-    fit.need_rows = std::max(nr, 1);
-    fit.need_cols = std::max(nc, 1);
+    // The smallest terminal that shows the screen: as few rows and columns as can be.
+    fit.need_rows = fit.fits ? nr : std::max(static_cast<int>(choose(rows, 0).size()), 1);
+    fit.need_cols = fit.fits ? nc : std::max(static_cast<int>(choose(cols, 0).size()), 1);
     fit.row = std::max(0, (tr - nr) / 2);
     fit.col = std::max(0, (tc - nc) / 2);
     return fit;
+}
+
+} // namespace
+
+// Where the rows and columns held for other screens' texts leave too little room, the screen
+// is still shown as it would be on its own: a screen that cannot stand with the others is no
+// reason to hide this one.
+CellFit fit_cells(const CellGrid& g, int tc, int tr) {
+    const bool holds =
+        std::find(g.held_rows.begin(), g.held_rows.end(), true) != g.held_rows.end() ||
+        std::find(g.held_cols.begin(), g.held_cols.end(), true) != g.held_cols.end();
+    CellFit fit = fit_grid(g, tc, tr, holds);
+    if (fit.fits || !holds) return fit;
+    return fit_grid(g, tc, tr, false);
 }
 
 } // namespace pc

@@ -12,7 +12,7 @@ struct CellFit {
     bool fits = false;
     std::vector<int> rows, cols;      // the grid's rows and columns shown, in order
     int row = 0, col = 0;             // the terminal cell of the first shown one (0-based)
-    int need_cols = 0, need_rows = 0; // when it does not fit: the smallest terminal that would do
+    int need_cols = 0, need_rows = 0; // when it does not fit: the fewest that show the screen
 };
 
 CellFit fit_cells(const CellGrid& grid, int term_cols, int term_rows);

@@ -269,6 +269,19 @@ void _clearscreen(int16_t) {
     std::fill(d.frame->pixels.begin(), d.frame->pixels.end(), uint8_t{0});
     std::fill(d.frame->cells.begin(), d.frame->cells.end(), TextCell{});
     d.frame->record.clear();
+    std::fill(d.frame->held_rows.begin(), d.frame->held_rows.end(), false);
+    std::fill(d.frame->held_cols.begin(), d.frame->held_cols.end(), false);
+}
+
+void hold_text(int16_t row, int16_t col, int16_t width) {
+    Frame* f = active_frame();
+    if (!f || row < 1 || row > f->rows || width < 1) return;
+    const int first = std::max(1, static_cast<int>(col));
+    const int last = std::min(f->cols, col + width - 1);
+    if (first > last) return;
+    f->held_rows[static_cast<std::size_t>(row - 1)] = true;
+    for (int c = first; c <= last; ++c)
+        f->held_cols[static_cast<std::size_t>(c - 1)] = true;
 }
 
 int16_t _rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

@@ -21,6 +21,11 @@ void _clearscreen(int16_t area);
 int16_t _rectangle(int16_t kind, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void _settextposition(int16_t row, int16_t col); // 1-based
 void _outtext(const char* text);
+// Holds the cells of a text `width` characters long at (row, col), 1-based, until the screen is
+// cleared, as though a text stood there: where the terminal is smaller than the screen, the rows
+// and columns left out are chosen as for a screen holding that text. Screens drawn alike that
+// each hold the others' texts lose the same rows and columns, so they stand in one place.
+void hold_text(int16_t row, int16_t col, int16_t width);
 
 // Shows the active graphics mode's frame on the terminal: the screen service's step before it
 // waits for a key (a terminal editor's refresh). In text mode nothing is drawn; either way the

@@ -1,5 +1,7 @@
 #include "platform/display/frame.h"
 
+#include <algorithm>
+
 namespace pc {
 
 Frame make_frame(int16_t mode, int width, int height, int cols, int rows, int ncolors,
@@ -17,6 +19,8 @@ Frame make_frame(int16_t mode, int width, int height, int cols, int rows, int nc
     if (!text_only)
         f.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
     f.cells.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), TextCell{});
+    f.held_rows.assign(static_cast<std::size_t>(std::max(rows, 0)), false);
+    f.held_cols.assign(static_cast<std::size_t>(std::max(cols, 0)), false);
     return f;
 }
 

@@ -57,6 +57,10 @@ struct Frame {
     // Only the text layer is kept: the screen is shown as its text (output not a terminal), so
     // no pixels are painted and no drawing call is recorded; `pixels` and `record` stay empty.
     bool text_only = false;
+    // Rows and columns held for text that another screen drawn alike shows there: fitted to a
+    // smaller terminal, this screen keeps them as though its own text stood in them, so screens
+    // that hold each other's texts lose the same rows and columns and stand in one place.
+    std::vector<bool> held_rows, held_cols;
 
     uint8_t pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)]; }
     const TextCell& cell(int row, int col) const { // 0-based

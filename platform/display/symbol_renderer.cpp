@@ -36,6 +36,7 @@ constexpr std::array<char16_t, 8> kLeftEighths = {
 // clang-format on
 constexpr char32_t kFullBlock = U'\u2588';
 constexpr char32_t kStripes = U'\u259A'; // quadrants upper left and lower right
+constexpr char32_t kStripesLeft = U'\u2598', kStripesRight = U'\u2597'; // its two halves
 constexpr char32_t kRightHalf = U'\u2590', kRightEighth = U'\u2595';
 constexpr char kDecShade = 'a'; // the checkerboard of the DEC set
 
@@ -145,6 +146,14 @@ class CellWriter {
                 dec(kDecShade);
             return;
         }
+        if (c.striped && utf8_) {
+            // A patterned bar ends in its pattern, to the nearest half cell: the whole of it, or
+            // the half of it on the bar's side (a short end still shows).
+            reverse(false);
+            colors(c.fg, c.bg);
+            symbol(e >= 6 ? kStripes : c.right ? kStripesRight : kStripesLeft);
+            return;
+        }
         if (!utf8_) { // whole cells only: half or more of one counts as all of it
             if (e < 4) return blank(c.bg);
             if (color_) return blank(c.fg);
@@ -192,9 +201,13 @@ std::string encode_symbols(const Frame& f, const TerminalCaps& caps, const TermG
         w.out += esc::kEraseLine; // in the screen's background, never the terminal's
     };
     if (!fit.fits) {
-        // Too small for the screen: what it needs, in the middle, until the terminal grows.
+        // Too small for the screen: what this window lacks, in the middle, until it grows.
+        const bool short_of_rows = fit.need_rows > tr, short_of_cols = fit.need_cols > tc;
         const std::string size =
-            std::to_string(fit.need_cols) + 'x' + std::to_string(fit.need_rows);
+            short_of_rows && short_of_cols
+                ? std::to_string(fit.need_cols) + 'x' + std::to_string(fit.need_rows)
+            : short_of_rows ? std::to_string(fit.need_rows) + " rows"
+                            : std::to_string(fit.need_cols) + " columns";
         std::string note = "Terminal too small, needs " + size;
         if (static_cast<int>(note.size()) > tc) note = size;
         if (static_cast<int>(note.size()) > tc) note.resize(static_cast<std::size_t>(tc));

@@ -3,6 +3,7 @@
 // for that run's seed and position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -116,6 +117,72 @@ TEST(ResultsChartPty, EveryRunsReadoutMatchesTheNumericCore) {
     const auto st = s.wait_exit();
     ASSERT_TRUE(st) << s.screen_text();
     EXPECT_EQ(st->shell_status(), 0);
+}
+
+// The chart in a terminal of every usual size: its seven categories one above the other at
+// one spacing (none left closer to the next than the others), and every striped bar (the
+// player's) ending in its stripes, never in a solid block.
+TEST(ResultsChartPty, CategoriesStandEvenlyAndStripedBarsEndInStripes) {
+    const std::pair<int, int> sizes[] = {{80, 24}, {80, 25}, {80, 29}, {80, 30}, {100, 37}};
+    const char* const labels[] = {"17", "18", "19", "20", "21", "BJ", "BUST"};
+    for (const auto& [cols, rows] : sizes) {
+        SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+        PtySession::Options o;
+        o.cols = cols;
+        o.rows = rows;
+        PtySession s(o);
+        ASSERT_TRUE(s.wait_for_key_wait()) << s.screen_text();
+        s.send(" ");
+        ASSERT_TRUE(s.wait_for_line_wait());
+        s.send("10\n6\n10\nh\r");
+        ASSERT_TRUE(s.wait_for_text("Players Hand Vs Dealers Upcard")) << s.screen_text();
+        ASSERT_TRUE(s.wait_for_key_wait());
+        // Each label where it ends, right before the axis: its row and the axis's column.
+        std::vector<int> at;
+        int axis = -1;
+        for (const char* label : labels) {
+            const std::string text = label;
+            for (int r = 0; r < s.rows(); ++r) {
+                std::string row;
+                for (int c = 0; c < s.cols(); ++c) {
+                    const std::string t = s.cell(r, c).text;
+                    row += t.size() == 1 ? t[0] : '#';
+                }
+                const std::size_t p = row.find(" " + text + "#");
+                if (p == std::string::npos) continue;
+                at.push_back(r);
+                axis = static_cast<int>(p + 1 + text.size());
+                break;
+            }
+        }
+        ASSERT_EQ(at.size(), std::size(labels)) << s.screen_text();
+        for (std::size_t k = 1; k < at.size(); ++k)
+            EXPECT_EQ(at[k] - at[k - 1], at[1] - at[0]) << labels[k] << "\n" << s.screen_text();
+        // The player's bar stands on its label's row: its last cell is one of the stripes.
+        const std::string stripes[] = {"\u259A", "\u2598", "\u2597"};
+        int striped_bars = 0;
+        for (int r : at) {
+            int last = -1;
+            for (int c = axis + 1; c < s.cols() && s.cell(r, c).text != "\u2502"; ++c)
+                if (s.cell(r, c).text != " " && !s.cell(r, c).text.empty()) last = c;
+            if (last < 0) continue; // no hand of the player ended so
+            ++striped_bars;
+            const std::string end = s.cell(r, last).text;
+            EXPECT_NE(std::find(std::begin(stripes), std::end(stripes), end), std::end(stripes))
+                << "row " << r << " ends in " << end << "\n"
+                << s.screen_text();
+        }
+        EXPECT_GE(striped_bars, 5);
+        s.send(" ");
+        ASSERT_TRUE(s.wait_for_text(" press [q] to quit "));
+        ASSERT_TRUE(s.wait_for_key_wait());
+        s.send("q");
+        ASSERT_TRUE(s.wait_for_key_wait());
+        s.send(" ");
+        ASSERT_TRUE(s.wait_for_key_wait());
+        s.send(" ");
+        ASSERT_TRUE(s.wait_exit());
+    }
 }
 
 TEST(ResultsChartPipe, EveryRunsReadoutMatchesTheNumericCore) {

@@ -185,6 +185,55 @@ bool walk_every_screen(PtySession& s) {
     return st && st->shell_status() == 0;
 }
 
+// Where a character first stands on the screen, as (row, column); (-1, -1) where it does not.
+std::pair<int, int> find_cell(const PtySession& s, const std::string& text) {
+    for (int r = 0; r < s.rows(); ++r)
+        for (int c = 0; c < s.cols(); ++c)
+            if (s.cell(r, c).text == text) return {r, c};
+    return {-1, -1};
+}
+
+// The title, strategy and about screens share one frame: in a terminal smaller than the
+// screen its corners stand in the same cells on all three, wherever rows and columns are left
+// out, down to the smallest size that shows the strategy table.
+TEST(PtyScreens, FramedScreensStandInOnePlaceAtEverySize) {
+    const std::pair<int, int> sizes[] = {{80, 24}, {80, 25}, {80, 29},
+                                         {70, 24}, {62, 22}, {50, 15}};
+    for (const auto& [cols, rows] : sizes) {
+        SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+        PtySession s(terminal(cols, rows));
+        std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> frames;
+        const auto corners = [&] {
+            frames.push_back({find_cell(s, "\u2554"), find_cell(s, "\u255D")});
+        };
+        ASSERT_TRUE(s.wait_for_key_wait()) << s.screen_text();
+        corners();
+        s.send("x");
+        ASSERT_TRUE(s.wait_for_line_wait());
+        s.send("10\n6\n10\nh");
+        ASSERT_TRUE(s.wait_for_key_wait());
+        s.send("x"); // the chart, or the note that the terminal is too small for it
+        ASSERT_TRUE(s.wait_for_key_wait());
+        s.send("x");
+        ASSERT_TRUE(s.wait_for_key_wait());
+        s.send("q");
+        ASSERT_TRUE(s.wait_for_key_wait()) << s.screen_text();
+        corners();
+        EXPECT_TRUE(s.wait_for_text("A's,7's,8's           split", std::chrono::milliseconds(0)))
+            << s.screen_text();
+        s.send("x");
+        ASSERT_TRUE(s.wait_for_key_wait());
+        corners();
+        EXPECT_TRUE(s.wait_for_text("Every figure is an estimate", std::chrono::milliseconds(0)));
+        s.send("x");
+        ASSERT_TRUE(s.wait_exit());
+        ASSERT_EQ(frames.size(), 3u);
+        EXPECT_NE(frames[0].first.first, -1) << "the title's frame";
+        EXPECT_EQ(frames[1], frames[0]) << "the strategy table's frame against the title's";
+        EXPECT_EQ(frames[2], frames[0]) << "the about screen's frame against the title's";
+    }
+}
+
 TEST(PtyScreens, OutsideAUtf8LocaleNothingAboveSevenBitsIsWritten) {
     for (const char* locale : {"LANG=C", "LC_ALL=POSIX", "LANG=de_DE.ISO-8859-1"}) {
         SCOPED_TRACE(locale);

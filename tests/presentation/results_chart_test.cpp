@@ -128,8 +128,8 @@ TEST(GrafHi, PlainTextRowsCarryEachCategorysPercentages) {
     pc::install_presenter(nullptr);
     const std::string out = con.output();
     for (const char* row :
-         {"\n     17  player 12.5  dealer 11.9 ", "\n     18  player 11.0  dealer 11.6 ",
-          "\n     19  player 10.2  dealer 11.8 ", "\n     20  player 9.0  dealer 34.5\n",
+         {"\n     17  player 12.5  dealer 11.9 ", "\n     18  player 11.0  dealer 11.6\n",
+          "\n     19  player 10.2  dealer 11.8 ", "\n     20  player 9.0  dealer 34.5 ",
           "\n     21  player 8.0  dealer 3.7\n", "\n     BJ  player 0.0  dealer 0.0\n",
           "\n   BUST  player 49.2  dealer 26.5\n"})
         EXPECT_NE(out.find(row), std::string::npos) << row << "\n" << out;

@@ -100,8 +100,9 @@ struct Bar {
     int top = 0, bottom = 0, right = 0;
 };
 Bar bar(const Frame& f, const windowtype& dw, int band, uint8_t color) {
-    const int inner = dw.y2 - dw.y1 - 1;
-    const int y_from = dw.y1 + 1 + band * inner / 7, y_to = dw.y1 + 1 + (band + 1) * inner / 7;
+    // The plot's frame lines lie in the middle of the half cells around the bands.
+    const int first = dw.y1 + f.cell_h / 2, inner = dw.y2 + 1 - f.cell_h / 2 - first;
+    const int y_from = first + band * inner / 7, y_to = first + (band + 1) * inner / 7;
     Bar b;
     for (int y = y_from; y < y_to && y < f.height; ++y)
         for (int x = dw.x1 + 1; x < dw.x2; ++x)
@@ -363,24 +364,23 @@ TEST_F(PgChartLayout, TitlesCentredAxisTitlesBesideTheirAxes) {
     EXPECT_EQ(f.cell(title->first, title->second).fg, 14) << "entry 3";
     EXPECT_EQ(f.cell(sub->first, sub->second).fg, 11) << "entry 4";
     EXPECT_LT(yt->first * f.cell_h + f.cell_h, dw.y1 + 1);
-    // Mode 18 has no row to spare under the tick labels: the title follows the end of the
-    // value axis, in the axis's own row.
-    EXPECT_EQ(xt->first, dw.y2 / f.cell_h);
-    EXPECT_GT(xt->second * 8, dw.x2);
-    EXPECT_LE(xt->second * 8, dw.x2 + 2 * 8);
+    // A row to spare under the tick labels: the title centred there.
+    EXPECT_EQ(xt->first, dw.y2 / f.cell_h + 2) << "axis, tick labels, title";
+    EXPECT_NEAR((xt->second + 5) * 8, (dw.x1 + dw.x2) / 2.0, 8);
     EXPECT_LE((xt->first + 1) * f.cell_h, 460) << "inside the window";
 
-    // A row to spare puts it centred under the tick labels.
+    // A window with no row to spare there: the title follows the end of the value axis, in
+    // the axis's own row.
     chartsetup env = results_setup();
-    set_title(env.yaxis.axistitle, "");
-    const Drawn roomy = draw(Values{1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1}, 18, env);
-    ASSERT_EQ(roomy.result, 0);
-    const auto below = find_text(*active_frame(), "Percentage");
-    ASSERT_TRUE(below);
-    EXPECT_EQ(below->first, roomy.env.datawindow.y2 / f.cell_h + 2) << "axis, tick labels, title";
-    EXPECT_NEAR((below->second + 5) * 8, (roomy.env.datawindow.x1 + roomy.env.datawindow.x2) / 2.0,
-                8);
-    EXPECT_LE((below->first + 1) * f.cell_h, 460);
+    env.chartwindow.y2 = 22 * 16 - 1; // rows 2 to 21
+    const Drawn tight = draw(Values{1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1}, 18, env);
+    ASSERT_EQ(tight.result, 0);
+    const windowtype& tw = tight.env.datawindow;
+    const auto after = find_text(*active_frame(), "Percentage");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->first, tw.y2 / f.cell_h);
+    EXPECT_GT(after->second * 8, tw.x2);
+    EXPECT_LE(after->second * 8, tw.x2 + 2 * 8);
 }
 
 TEST_F(PgChartLayout, NothingOutsideTheChartWindow) {
@@ -409,31 +409,29 @@ TEST_F(PgChartLayout, NothingOutsideTheChartWindow) {
     }
 }
 
-// Mode 16 has 350 pixel rows: the plot area keeps the rows it has in a 460-row window and
-// runs off the bottom, where it is cut; the bars that remain keep their lengths.
-TEST_F(PgChartLayout, ModeSixteenCutsTheBottom) {
+// Mode 16 has 350 pixel rows: the plot area keeps the rows it has in mode 18, not squeezed,
+// and the bands following each other leave room for the whole chart above the last pixel row,
+// its value axis, tick labels and title included; the bars keep their lengths.
+TEST_F(PgChartLayout, ModeSixteenKeepsTheRowsOfModeEighteen) {
     const Values v = {10, 20, 30, 40, 50, 60, 7, 15, 25, 35, 45, 55, 65, 75};
     const windowtype tall = draw(v, 18).env.datawindow;
     const Drawn d = draw(v, 16);
     ASSERT_EQ(d.result, 0);
     const Frame& f = *active_frame();
     const windowtype& dw = d.env.datawindow;
-    EXPECT_GT(dw.y2, 349);
     EXPECT_EQ((dw.y2 - dw.y1) / f.cell_h, (tall.y2 - tall.y1) / 16) << "not squeezed";
-    EXPECT_EQ(f.pixel(dw.x1, 349), 15) << "the value axis runs to the last row";
-    const Bar bust = bar(f, dw, 6, series_color(0));
-    ASSERT_TRUE(bust.found);
-    for (int x = bust.right + 1; x < dw.x2; ++x)
-        EXPECT_NE(f.pixel(x, 349), 15) << "no bottom frame line drawn inside the screen";
+    EXPECT_LT(dw.y2, 349);
+    const auto title = find_text(f, "Percentage");
+    ASSERT_TRUE(title);
+    EXPECT_LE((title->first + 1) * f.cell_h, 350);
     const double span = dw.x2 - dw.x1;
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 7; ++k) {
         const Bar b = bar(f, dw, k, series_color(1));
         ASSERT_TRUE(b.found);
         EXPECT_NEAR(
             b.right - dw.x1,
             std::round(static_cast<double>(v[static_cast<std::size_t>(7 + k)]) / 80.0 * span), 1.0);
     }
-    EXPECT_FALSE(find_text(f, "Percentage")) << "the value axis title is below row 349";
 }
 
 // In a terminal without images a cell shows two by two blocks of two colours, so the chart's
@@ -448,7 +446,9 @@ bool only(const Frame& f, int x1, int y1, int x2, int y2, uint8_t color) {
     return true;
 }
 
-TEST_F(PgChartGrid, BarsFillWholeRowsWithAGapRowBetweenBands) {
+// The bands follow each other with no row between them, each bar whole rows from a cell
+// boundary, so that a terminal showing the chart in characters keeps every band or none.
+TEST_F(PgChartGrid, BarsFillWholeRowsBandAfterBand) {
     for (int16_t mode : kModes) {
         SCOPED_TRACE("mode " + std::to_string(mode));
         const Drawn d = draw(kMixed, mode);
@@ -456,25 +456,26 @@ TEST_F(PgChartGrid, BarsFillWholeRowsWithAGapRowBetweenBands) {
         const Frame& f = *active_frame();
         const windowtype& dw = d.env.datawindow;
         EXPECT_EQ((dw.x1 + 1) % f.cell_w, 0) << "bars start at a cell boundary";
-        // Runs of pixel rows holding bars: one a band, player and dealer bars together.
+        // Runs of pixel rows holding bars: one for the whole plot, the bands one after another.
         std::vector<std::pair<int, int>> runs;
         for (int y = dw.y1 + 1; y < std::min<int>(dw.y2, f.height); ++y) {
             const bool any = !only(f, dw.x1 + 1, y, dw.x2 - 1, y, 0);
             if (any && (runs.empty() || runs.back().second != y - 1)) runs.push_back({y, y});
             if (any) runs.back().second = y;
         }
-        ASSERT_FALSE(runs.empty());
-        for (const auto& [top, bottom] : runs) {
-            EXPECT_EQ(top % f.cell_h, 0) << top;
-            if (bottom < f.height - 1) { // not cut by the bottom of the screen
-                EXPECT_EQ((bottom + 1) % f.cell_h, 0) << bottom;
-                EXPECT_EQ((bottom + 1 - top) % (2 * f.cell_h), 0) << "two bars of whole rows";
-            }
+        ASSERT_EQ(runs.size(), 1u);
+        const auto [top, bottom] = runs.front();
+        EXPECT_EQ(top % f.cell_h, 0) << top;
+        if (bottom < f.height - 1) { // not cut by the bottom of the screen
+            EXPECT_EQ(bottom + 1 - top, 7 * 2 * f.cell_h) << "seven bands of two whole rows";
         }
-        for (std::size_t i = 1; i < runs.size(); ++i)
-            EXPECT_GE(runs[i].first - runs[i - 1].second - 1, f.cell_h) << "gap of a whole row";
-        if (mode == 18) {
-            EXPECT_EQ(runs.size(), 7u);
+        // Each band two rows below the one before: the player bar in the first, the dealer bar in
+        // the second.
+        for (int k = 0; k < 7; ++k) {
+            const Bar p = bar(f, dw, k, series_color(0));
+            if (p.found && p.top + f.cell_h <= f.height) {
+                EXPECT_EQ((p.top - top) % (2 * f.cell_h), 0) << k;
+            }
         }
     }
 }

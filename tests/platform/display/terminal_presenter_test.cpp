@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -229,26 +230,52 @@ INSTANTIATE_TEST_SUITE_P(Sizes, TerminalSizes,
                                            SizeCase{"wide", 200, 60}, SizeCase{"narrow", 70, 24}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(TerminalSymbols, TooSmallATerminalIsToldTheSizeNeededUntilItGrows) {
-    const Frame f = title_like_frame();
-    Screen s(10, 40);
-    s.feed(encode_frame(f, symbols(ColorDepth::c16), {40, 10, 0, 0}));
+// The note a terminal too small for the screen shows in its middle, as text; "" when the screen
+// shows instead.
+std::string too_small_note(const Frame& f, int cols, int rows) {
+    Screen s(rows, cols);
+    s.feed(encode_frame(f, symbols(ColorDepth::c16), {cols, rows, 0, 0}));
     EXPECT_EQ(s.scrolled, 0);
-    const int r = row_of(s, "needs");
-    ASSERT_EQ(r, 5) << s.row_text(5);
+    const int r = row_of(s, "Terminal too small, needs ");
+    if (r < 0) {
+        EXPECT_TRUE(whole_double_frame(s)) << cols << "x" << rows;
+        EXPECT_GE(row_of(s, "Hit Any Key"), 0) << cols << "x" << rows;
+        return "";
+    }
+    EXPECT_EQ(r, rows / 2);
+    EXPECT_EQ(row_of(s, "Blackjack"), -1);
     const std::string row = s.row_text(r);
     const std::size_t first = row.find_first_not_of(' '), last = row.find_last_not_of(' ');
-    EXPECT_LE(std::abs(static_cast<int>(first) - (39 - static_cast<int>(last))), 1) << row;
-    EXPECT_EQ(row_of(s, "Blackjack"), -1);
-    // Grown to the size it named, the screen shows.
-    const std::size_t x = row.find('x', row.find("needs "));
-    const int need_cols = std::stoi(row.substr(row.find("needs ") + 6));
-    const int need_rows = std::stoi(row.substr(x + 1));
-    EXPECT_GT(need_cols, 40);
-    Screen big(need_rows, need_cols);
-    big.feed(encode_frame(f, symbols(ColorDepth::c16), {need_cols, need_rows, 0, 0}));
-    EXPECT_TRUE(whole_double_frame(big));
-    EXPECT_GE(row_of(big, "Hit Any Key"), 0);
+    EXPECT_LE(std::abs(static_cast<int>(first) - (cols - 1 - static_cast<int>(last))), 1) << row;
+    return row.substr(first, last - first + 1);
+}
+
+// Too small a terminal is told what it lacks, in the figures of the smallest terminal that
+// shows the screen: the columns, the rows, or both; grown to them, it shows the screen.
+TEST(TerminalSymbols, TooSmallATerminalIsToldWhatItLacksUntilItGrows) {
+    const Frame f = title_like_frame();
+    // Far too small in both directions: the smallest size that shows it.
+    const std::string both = too_small_note(f, 40, 3);
+    ASSERT_EQ(both.rfind("Terminal too small, needs ", 0), 0u) << both;
+    const std::string size = both.substr(std::strlen("Terminal too small, needs "));
+    const int w = std::stoi(size), h = std::stoi(size.substr(size.find('x') + 1));
+    ASSERT_GT(w, 40);
+    ASSERT_GT(h, 3);
+    struct Case {
+        int cols, rows;
+        std::string note;
+    };
+    const std::string needs = "Terminal too small, needs ";
+    const Case cases[] = {
+        {w, h, ""},
+        {w - 1, h, needs + std::to_string(w) + " columns"},
+        {w, h - 1, needs + std::to_string(h) + " rows"},
+        {w + 14, h - 1, needs + std::to_string(h) + " rows"}, // wide enough: not its width again
+        {w - 1, h + 10, needs + std::to_string(w) + " columns"},
+        {w - 1, h - 1, needs + std::to_string(w) + "x" + std::to_string(h)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(too_small_note(f, c.cols, c.rows), c.note) << c.cols << "x" << c.rows;
 }
 
 TEST(TerminalSymbols, BarsAreBlocksWithEndsInEighthsAndStripesShowAsAPattern) {
@@ -268,7 +295,7 @@ TEST(TerminalSymbols, BarsAreBlocksWithEndsInEighthsAndStripesShowAsAPattern) {
         EXPECT_EQ(indexed(s.cell(5, c).fg), 15);
         EXPECT_EQ(s.ch(6, c), c < 14 ? 0x2588u : (c == 14 ? 0x258Au : 0u)) << c; // 0: erased
     }
-    EXPECT_EQ(s.ch(5, 20), 0x258Du);         // three eighths
+    EXPECT_EQ(s.ch(5, 20), 0x2598u); // three eighths of stripes: the left half of the pattern
     EXPECT_EQ(indexed(s.cell(6, 10).fg), 9); // the PC's light red as the terminal's
     // A bar beginning mid-cell: the uncovered left half drawn in the background's colour.
     EXPECT_EQ(s.ch(8, 10), 0x258Cu);
@@ -277,11 +304,13 @@ TEST(TerminalSymbols, BarsAreBlocksWithEndsInEighthsAndStripesShowAsAPattern) {
     EXPECT_EQ(s.ch(8, 11), 0x2588u);
     // Too dark to stand out from black (below 4.5:1), a bar is drawn in white instead.
     EXPECT_EQ(indexed(s.cell(10, 10).fg), 15);
-    // Nothing of a half block anywhere.
+    // Nothing of a half block anywhere but at the end of the stripes.
     for (int r = 0; r < 30; ++r)
         for (int c = 0; c < 80; ++c)
             for (uint32_t half : {0x2580u, 0x2584u, 0x2596u, 0x2597u, 0x2598u, 0x259Du})
-                EXPECT_NE(s.ch(r, c), half) << r << "," << c;
+                if (r != 5 || c != 20) {
+                    EXPECT_NE(s.ch(r, c), half) << r << "," << c;
+                }
 }
 
 TEST(TerminalSymbols, OutlinesAndLinesAreBoxDrawingCharacters) {
