@@ -80,10 +80,8 @@ TERMINALS = {
 
 SIZES = ["80x24", "80x25", "80x30", "100x37", "120x40", "200x60"]
 
-# Whether the three plates must show their frame in the same place. The symbol screens draw the
-# about screen's frame from pixels that differ from the title's, so this is reported only until
-# the frames are drawn alike; then set it to True.
-FRAMES_MUST_MATCH = False
+# The three plates show their frame in the same place, at every size.
+FRAMES_MUST_MATCH = True
 
 
 class Failure(Exception):
