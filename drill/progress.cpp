@@ -8,6 +8,7 @@
 
 #include "drill/cell.h"
 #include "exact/audit.h"
+#include "exact/text.h"
 #include "platform/display/frame.h"
 #include "platform/display/painter.h"
 #include "platform/display/terminal_encoders.h"
@@ -115,21 +116,10 @@ namespace {
 
 using exact::Format;
 
-std::string fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-std::string pad(std::string s, std::size_t width) {
-    if (s.size() < width) s.append(width - s.size(), ' ');
-    return s;
-}
-std::string rpad(const std::string& s, std::size_t width) {
-    return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
-}
-std::string percent(double share) {
-    return fixed(100.0 * share, 1) + "%";
-}
+using exact::fixed;
+using exact::pad;
+using exact::percent;
+using exact::rpad;
 
 // A time as the history shows it, in UTC: "2026-12-25 16:40".
 std::string date_of(std::int64_t time) {

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "exact/text.h"
+
 namespace tallymoor::drill {
 namespace {
 
 constexpr int kRed = 1, kGreen = 2;
 
-std::string fixed(double v, int places) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", places, v);
-    return buf;
-}
+using exact::fixed;
 
 // The characters of a UTF-8 string, one string each.
 std::vector<std::string> characters(const std::string& s) {

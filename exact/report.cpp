@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "exact/quoting.h"
+#include "exact/text.h"
 #include "platform/display/frame.h"
 #include "platform/display/painter.h"
 #include "platform/display/terminal_encoders.h"
@@ -14,26 +15,6 @@
 namespace tallymoor::exact {
 namespace {
 
-std::string fixed(double v, int decimals = 4) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-    return buf;
-}
-std::string signed_fixed(double v, int decimals = 4) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%+.*f", decimals, v);
-    return buf;
-}
-std::string pad(std::string s, std::size_t width) {
-    if (s.size() < width) s.append(width - s.size(), ' ');
-    return s;
-}
-std::string rpad(const std::string& s, std::size_t width) {
-    return s.size() < width ? std::string(width - s.size(), ' ') + s : s;
-}
-std::string percent(double share) {
-    return fixed(100.0 * share, 1) + "%";
-}
 // The rules as a script's field holds them: the sentence of the rules' line, without its "rules: ".
 std::string rules_value(const Rules& rules) {
     const std::string line = describe(rules);
