@@ -68,7 +68,7 @@ BENCHMARK(BM_DialogueReads)->Unit(benchmark::kMicrosecond);
 template <class State> std::size_t keys_from_a_pipe(State& state, const std::string& input) {
     const int saved = dup(STDIN_FILENO);
     std::size_t keys = 0;
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
         int fds[2];
         if (pipe(fds) != 0) {
             state.SkipWithError("pipe");
