@@ -78,7 +78,13 @@ images and in Unicode block symbols elsewhere; piped, they are plain text.
 .
 tallymoor-exact gives the exact value of every action of the same game beside
 the advisor's estimates, the whole strategy card and an audit of one run's
-accuracy.")
+accuracy; and for real tables (a shoe of 1 to 8 decks or an infinite deck,
+the common rules, exact splits) every action's value, the card, the house
+edge and what each card removed does.
+.
+tallymoor-drill deals positions for the table's rules and scores every answer
+by what the mistake costs, with a spaced-repetition schedule per cell of the
+card and the learner's record in SQLite.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
