@@ -38,11 +38,12 @@ test-terminals: deps-terminals
 	cmake --build --preset default -j $(JOBS)
 	ctest --preset default -j $(JOBS) -L terminal
 
-# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, halting on the first finding.
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer, halting on the first finding;
+# the unit tests once (make test runs them a second time in one process, shuffled).
 sanitize: deps-test
 	cmake --preset sanitize -DTALLYMOOR_REQUIRE_ALL=ON >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS) -E '^unit_tests_shuffled_in_one_process$$'
 
 # libFuzzer targets, each run for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
