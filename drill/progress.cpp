@@ -15,10 +15,6 @@
 
 namespace tallymoor::drill {
 
-bool answered_right(const Answer& a) {
-    return a.answer == a.best || a.cost <= exact::kSameValue;
-}
-
 void Tally::add(const Answer& a) {
     ++attempts;
     right += answered_right(a) ? 1 : 0;
@@ -366,26 +362,10 @@ std::string card_png(const std::vector<Answer>& answers, const exact::Rules& rul
     // the title and the rules on top, the card, the bands' key and the totals at the foot.
     const CellTallies cells = cell_tallies(answers);
     constexpr int kCols = 52;
-    std::vector<std::string> rules_lines;
-    {
-        // The rules' line broken between words to fit the picture (one rule, the deck's odds,
-        // is longer than a line by itself).
-        const std::string text = exact::describe(rules);
-        std::string line;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            std::size_t end = text.find(' ', at);
-            end = end == std::string::npos ? text.size() : end + 1;
-            const std::string word = text.substr(at, end - at);
-            if (!line.empty() && line.size() + word.size() > kCols - 4) {
-                rules_lines.push_back(line);
-                line.clear();
-            }
-            line += word;
-            at = end;
-        }
-        if (!line.empty()) rules_lines.push_back(line);
-    }
+    // The rules' line broken between words to fit the picture (one rule, the deck's odds, is
+    // longer than a line by itself).
+    const std::vector<std::string> rules_lines =
+        exact::word_lines(exact::describe(rules), kCols - 5);
     const int rows = 3 + static_cast<int>(rules_lines.size()) + 2 + exact::kCardRows + 2 + 6;
     pc::Frame f = pc::make_frame(18, kCols * 8, rows * 16, kCols, rows, 16);
     f.palette = pc::kStandardPalette;

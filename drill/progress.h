@@ -27,9 +27,6 @@ struct Tally {
     void add(const Answer& a);
 };
 
-// Whether an answer counts as right: the best action, or one that costs nothing.
-bool answered_right(const Answer& a);
-
 using CellTallies = std::array<std::array<Tally, 10>, exact::kCardRows>;
 // Every answer in its cell (drill::cell_of); answers that have no cell are left out.
 CellTallies cell_tallies(const std::vector<Answer>& answers);

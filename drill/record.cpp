@@ -13,9 +13,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "exact/printable.h"
+#include "exact/game.h"
+#include "platform/cli/printable.h"
 
 namespace tallymoor::drill {
+
+bool answered_right(const Answer& a) {
+    return a.answer == a.best || a.cost <= exact::kSameValue;
+}
 namespace {
 
 // Ours: "TmDr" in the header's application id. A file without it was made by someone else.
@@ -77,7 +82,7 @@ const char* kUpgrade1To2 =
     "  answer, best, cost);\n";
 
 std::string shown(const std::string& path) {
-    return exact::printable(path);
+    return cli::printable(path);
 }
 
 std::string errno_text(int e) {

@@ -25,6 +25,9 @@ struct Answer {
     double cost = 0.0; // value of the best less value of the answer, in units of the stake (>= 0)
 };
 
+// Whether an answer counts as right: the best action, or one that costs nothing.
+bool answered_right(const Answer& a);
+
 // Where the record is kept when --db is not given: from the environment, as above. Empty with
 // `error` set where neither XDG_STATE_HOME nor HOME gives a place.
 std::string default_record_path(std::string& error);

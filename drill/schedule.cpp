@@ -7,7 +7,7 @@ namespace tallymoor::drill {
 Schedule::Schedule(const std::vector<Answer>& answers) {
     for (const Answer& a : answers)
         if (const std::optional<Cell> cell = cell_of(a.card1, a.card2, a.upcard))
-            answer(*cell, a.answer == a.best || a.cost <= exact::kSameValue, a.cost);
+            answer(*cell, answered_right(a), a.cost);
 }
 
 void Schedule::answer(Cell cell, bool right, double cost) {

@@ -91,21 +91,7 @@ std::string upcard_name(int upcard) {
 // Words to `width` lines of at most `width` characters, at most `lines` of them; a cut last
 // line ends in "...".
 std::vector<std::string> wrap(const std::string& text, int width, int lines) {
-    std::vector<std::string> out;
-    std::string line;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t j = text.find(' ', i);
-        if (j == std::string::npos) j = text.size();
-        const std::string word = text.substr(i, j - i);
-        i = j + 1;
-        if (!line.empty() && width_of(line) + 1 + width_of(word) > width) {
-            out.push_back(line);
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    if (!line.empty()) out.push_back(line);
+    std::vector<std::string> out = exact::word_lines(text, static_cast<std::size_t>(width));
     if (static_cast<int>(out.size()) > lines) {
         out.resize(static_cast<std::size_t>(lines));
         std::string& last = out.back();

@@ -170,7 +170,7 @@ int run_session(const Command& cmd) {
             return complain("the answer could not be stored in " + cli::printable(path) + ": " +
                             *failed);
         }
-        const bool right = answer.cost == 0.0;
+        const bool right = answered_right(answer);
         schedule.answer(deal.cell, right, answer.cost);
         view.tally.add(right, answer.cost);
         view.answer = action;

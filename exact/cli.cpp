@@ -91,7 +91,7 @@ Command parse_command(const std::vector<std::string>& args) {
         } else if (a == "--runs") {
             runs_given = true;
             if (!read_int(value, cmd.runs) || cmd.runs < 0 || cmd.runs > kMaxRuns)
-                return fail("'" + printable(value) + "' is no number of runs: give 0 to " +
+                return fail("'" + cli::printable(value) + "' is no number of runs: give 0 to " +
                             std::to_string(kMaxRuns));
         } else if (a == "--png") {
             if (value.empty()) return fail("option '--png' needs a file name");
@@ -144,7 +144,7 @@ Command parse_command(const std::vector<std::string>& args) {
     int values[3] = {0, 0, 0};
     for (std::size_t i = 0; i < cards.size() && i < 3; ++i)
         if (!read_card(cards[i], values[i]))
-            return fail("'" + printable(cards[i]) +
+            return fail("'" + cli::printable(cards[i]) +
                         "' is not a card: cards are 2 to 10, and 1, 11 or A for "
                         "an ace");
     if (cards.empty())
@@ -174,7 +174,7 @@ template <class Card> Outcome card_outcome(const Command& cmd, const Card& card,
         const std::string why = write_whole_file(cmd.png, card_png(cmd.rules, card));
         if (!why.empty()) {
             o.status = 1;
-            o.error = printable(cmd.png) + ": " + why;
+            o.error = cli::printable(cmd.png) + ": " + why;
             return o;
         }
     }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "exact/game.h"
-#include "exact/printable.h"
 #include "exact/report.h"
+#include "platform/cli/printable.h"
 
 namespace tallymoor::exact {
 

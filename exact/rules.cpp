@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "exact/printable.h"
+#include "platform/cli/printable.h"
 
 namespace tallymoor::exact {
 namespace {
@@ -85,7 +85,7 @@ bool read_removed_card(std::string_view s, int& rank) {
 }
 
 std::string quote(std::string_view s) {
-    return "'" + printable(s) + "'";
+    return "'" + cli::printable(s) + "'";
 }
 
 // The option that states `rules`' value of each rule the advisor's own game does not play, or
@@ -262,7 +262,7 @@ std::optional<std::string> apply_rule_option(Rules& r, std::string_view name,
             const std::string_view card = rest.substr(0, comma);
             int rank = 0;
             if (!read_removed_card(card, rank))
-                return quote(card) + " is not a card (in --removed " + printable(*value) +
+                return quote(card) + " is not a card (in --removed " + cli::printable(*value) +
                        "): cards are A (or 1 or 11), 2 to 10, T, J, Q and K";
             ++more[at(rank)];
             if (comma == std::string_view::npos) break;

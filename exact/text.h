@@ -2,6 +2,7 @@
 // How figures and columns are written in the text reports of tallymoor-exact and tallymoor-drill.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tallymoor::exact {
 
@@ -27,6 +28,35 @@ inline std::string rpad(const std::string& s, std::size_t width) {
 // A share of 1 as "100.0%".
 inline std::string percent(double share) {
     return fixed(100.0 * share, 1) + "%";
+}
+
+// The characters of a UTF-8 text: its bytes but the continuation bytes.
+inline std::size_t characters_in(const std::string& s) {
+    std::size_t n = 0;
+    for (const char c : s)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
+// `text` broken between words (at single spaces) into lines of at most `width` characters; a
+// word longer than a line stands on a line of its own.
+inline std::vector<std::string> word_lines(const std::string& text, std::size_t width) {
+    std::vector<std::string> out;
+    std::string line;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t j = text.find(' ', i);
+        if (j == std::string::npos) j = text.size();
+        const std::string word = text.substr(i, j - i);
+        i = j + 1;
+        if (!line.empty() && characters_in(line) + 1 + characters_in(word) > width) {
+            out.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) out.push_back(line);
+    return out;
 }
 
 } // namespace tallymoor::exact
