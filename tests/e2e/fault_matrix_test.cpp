@@ -145,10 +145,11 @@ int signal_of(Fault f) {
 
 // The screen of a wait once more after it was disturbed: the same rows.
 // Resizes are redrawn once the size has settled, a moment after the program is back asleep, so
-// the rows are given a while to come back before they are compared.
+// the rows are given a while to come back before they are compared: on a machine of two busy
+// cores a redraw after a resume has been seen to take more than 3 s.
 void expect_same_screen(PtySession& s, const WaitStep& w, const std::vector<std::string>& before) {
     ASSERT_TRUE(w.line ? s.wait_for_line_wait() : s.wait_for_key_wait()) << s.screen_text();
-    s.wait_until([&] { return s.screen_rows() == before; }, std::chrono::seconds(3));
+    s.wait_until([&] { return s.screen_rows() == before; }, std::chrono::seconds(10));
     EXPECT_EQ(s.screen_rows(), before) << "before:\n"
                                        << testing::PrintToString(before) << "\nafter:\n"
                                        << s.screen_text();

@@ -70,9 +70,9 @@ def bottom_row(s):
     return 0, int(s.height - cell_h * 1.2), s.width, s.height
 
 
-# Characters the OCR of small terminal fonts mistakes for others: a per cent sign for a Z, a
-# full stop for a comma.
-OCR_LOOSE = {"%": "[%Z2]?", ".": "[.,]", ",": "[.,]"}
+# Characters the OCR of terminal fonts mistakes for others: a per cent sign for a Z, a full stop
+# for a comma, and DejaVu's dotted zero for an 8 or a 6.
+OCR_LOOSE = {"%": "[%Z2]?", ".": "[.,]", ",": "[.,]", "0": "[068]"}
 
 
 def says_somewhere(lines, text):
