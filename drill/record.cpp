@@ -494,15 +494,6 @@ std::unique_ptr<Record::Impl> open_record(const std::string& path, bool to_write
     exec(impl->db, "PRAGMA synchronous = NORMAL");
     if (!version) version = checked_version(impl->db, name, error);
     if (!version) return nullptr;
-    if (!read_only && journal_mode(impl->db) != "wal") {
-        // Put back in WAL mode (by another program, say): two sessions at once need it.
-        if (exec(impl->db, "PRAGMA journal_mode = WAL") != SQLITE_OK ||
-            journal_mode(impl->db) != "wal") {
-            error = "cannot put the drill record " + name +
-                    " in WAL mode: " + sqlite_reason(impl->db, sqlite3_errcode(impl->db));
-            return nullptr;
-        }
-    }
     if (*version < kSchemaVersion) {
         if (read_only) {
             error = "the drill record " + name + " is of an older version and read-only, so it " +
@@ -526,6 +517,17 @@ std::unique_ptr<Record::Impl> open_record(const std::string& path, bool to_write
             exec(impl->db, "ROLLBACK");
             error = "cannot bring the drill record " + name + " up to date: " + reason +
                     "; it is left as it was";
+            return nullptr;
+        }
+    }
+    if (!read_only && journal_mode(impl->db) != "wal") {
+        // Put back in WAL mode (by another program, say): two sessions at once need it. Only
+        // now, once an upgrade has gone through: a failed one is rolled back whole, and the
+        // switch of mode would be a change to a file said to be left as it was.
+        if (exec(impl->db, "PRAGMA journal_mode = WAL") != SQLITE_OK ||
+            journal_mode(impl->db) != "wal") {
+            error = "cannot put the drill record " + name +
+                    " in WAL mode: " + sqlite_reason(impl->db, sqlite3_errcode(impl->db));
             return nullptr;
         }
     }

@@ -365,6 +365,23 @@ TEST_F(RecordTest, ARecordOfANewerSchemaIsLeftAsItIs) {
     EXPECT_EQ(bytes_of(db), before);
 }
 
+// A record out of WAL mode whose upgrade cannot go through (it says version 1 but holds the
+// tables of version 2: found by the record's fuzzer) is refused as it was, not first switched
+// back to WAL, for both ways of opening it.
+TEST_F(RecordTest, AnUpgradeThatFailsLeavesTheRecordAsItWasEvenOutOfWalMode) {
+    for (const bool to_read : {true, false}) {
+        const std::string db = path(to_read ? "read.sqlite3" : "write.sqlite3");
+        fill(db, 3);
+        sqlite_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA user_version = 1");
+        const std::string before = bytes_of(db);
+        std::string error;
+        EXPECT_FALSE(to_read ? Record::open_to_read(db, error) : Record::open(db, error));
+        EXPECT_NE(error.find("left as it was"), std::string::npos) << error;
+        EXPECT_EQ(bytes_of(db), before) << to_read;
+        EXPECT_FALSE(fs::exists(db + "-wal"));
+    }
+}
+
 TEST_F(RecordTest, ARecordTakenOutOfWalModeIsPutBack) {
     const std::string db = path("r.sqlite3");
     fill(db, 3);
